@@ -126,14 +126,18 @@ void ExcelBaseLine::dropEvent(QDropEvent *event)
         return;
 
     const int y = qRound(event->posF().y());
-    const auto bottomOf = [this](const QWidget *widget) { return widget->mapTo(this, QPoint(0, 0)).y() + widget->height(); };
-    if (y <= bottomOf(lineEditTemplate)) {
+    // A row reaches down to the lower of its box and its button (the button may stand taller than the box).
+    const auto bottomOf = [this](const QWidget *box, const QWidget *button) {
+        return qMax(box->mapTo(this, QPoint(0, 0)).y() + box->height(),
+                    button->mapTo(this, QPoint(0, 0)).y() + button->height());
+    };
+    if (y <= bottomOf(lineEditTemplate, pushButtonTemplate)) {
         if (!acceptTemplate(path))
             return;
         FileBatch::tellFirstOnly(this, urls.size(), path);
         templatePath = path;
         lineEditTemplate->setText(path);
-    } else if (y <= bottomOf(lineEditTask)) {
+    } else if (y <= bottomOf(lineEditTask, pushButtonTask)) {
         if (QFileInfo(path).isDir()) {
             Prompt::information(this, QStringLiteral("提示"),
                                 QStringLiteral("文件类型不支持：%1").arg(QFileInfo(path).fileName()));
@@ -142,7 +146,11 @@ void ExcelBaseLine::dropEvent(QDropEvent *event)
         FileBatch::tellFirstOnly(this, urls.size(), path);
         taskPath = path;
         lineEditTask->setText(path);
+    } else {
+        return;
     }
+    // Taken: the source learns the copy happened.
+    event->acceptProposedAction();
 }
 
 void ExcelBaseLine::closeEvent(QCloseEvent *event)

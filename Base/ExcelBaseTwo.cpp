@@ -145,7 +145,9 @@ QWidget *ExcelBaseTwo::createHalf(QLabel *&title, const QString &titleText, cons
 {
     auto *half = new QWidget(splitter);
     // A long file name in the title is cut with "…" (whole in its tooltip); the search box keeps room for its hint.
-    title = new ElidedLabel(titleText, half);
+    auto *elided = new ElidedLabel(titleText, half);
+    elided->setLeastText(titleText);
+    title = elided;
     title->setObjectName(QString::fromLatin1(titleName));
     searchEdit = new QLineEdit(half);
     searchEdit->setPlaceholderText(QStringLiteral("输入关键词，按回车开始匹配"));

@@ -25,6 +25,20 @@ QSize ElidedLabel::minimumSizeHint() const
     return QSize(1, QLabel::minimumSizeHint().height());
 }
 
+void ElidedLabel::setLeastText(const QString &least)
+{
+    m_least = least;
+    followFont();
+}
+
+void ElidedLabel::followFont()
+{
+    if (m_least.isEmpty())
+        return;
+    const QMargins margins = contentsMargins();
+    setMinimumWidth(fontMetrics().horizontalAdvance(m_least) + margins.left() + margins.right() + 2 * margin() + 2);
+}
+
 void ElidedLabel::followText()
 {
     if (text() == m_syncedText)
@@ -39,6 +53,8 @@ bool ElidedLabel::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip)
         followText();
+    else if (event->type() == QEvent::FontChange || event->type() == QEvent::Polish)
+        followFont(); // a style sheet's font arrives after construction
     return QLabel::event(event);
 }
 

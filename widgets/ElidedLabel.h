@@ -10,6 +10,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Never narrower than `least` at the label's font (a table's title "表1" stays whole when its pane is squeezed).
+    void setLeastText(const QString &least);
 
 protected:
     bool event(QEvent *event) override;
@@ -20,6 +22,9 @@ private:
     // tooltip set with a new text (a fuller account of it) is kept until the text changes again.
     void followText();
 
+    void followFont();
+
     QString m_syncedText;
     QString m_syncedTip;
+    QString m_least;
 };

@@ -77,7 +77,8 @@ ScriptedWorker *startScriptedTask(Page *page, bool fail, bool *threadRanBeforeRe
     return worker;
 }
 
-inline void drop(QWidget *page, const QStringList &paths, const QPoint &pos = QPoint(10, 10))
+// True when the page took the drop (the source then learns the copy happened).
+inline bool drop(QWidget *page, const QStringList &paths, const QPoint &pos = QPoint(10, 10))
 {
     QMimeData mime;
     QList<QUrl> urls;
@@ -89,6 +90,7 @@ inline void drop(QWidget *page, const QStringList &paths, const QPoint &pos = QP
     QApplication::sendEvent(page, &enter);
     QDropEvent event(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(page, &event);
+    return event.isAccepted();
 }
 
 // A drop on `target` itself, as a file manager makes it: the file URLs, and their text for widgets taking text. The

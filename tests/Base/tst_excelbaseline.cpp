@@ -133,7 +133,7 @@ private slots:
         const QString task = file(QStringLiteral("task.xlsx"));
         const QString doc = file(QStringLiteral("notes.docx"));
 
-        drop(&page, {tpl, task}, centreIn(&page, page.lineEditTemplate));
+        QVERIFY(drop(&page, {tpl, task}, centreIn(&page, page.lineEditTemplate)));
         QCOMPARE(page.templatePath, tpl);
         QCOMPARE(page.lineEditTemplate->text(), tpl);
         drop(&page, {doc}, centreIn(&page, page.labelStepOne)); // above the field: still the template row
@@ -150,7 +150,17 @@ private slots:
         QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|只处理第一个文件：notes.docx")})));
         script.clearRequests();
 
-        drop(&page, {task}, centreIn(&page, page.textBrowserLog)); // below the rows: ignored
+        QVERIFY(!drop(&page, {task}, centreIn(&page, page.textBrowserLog))); // below the rows: ignored
+        QCOMPARE(page.taskPath, doc);
+        // Beside a box, down to the foot of its button when the button stands taller, the row takes the drop.
+        page.pushButtonTask->setMinimumHeight(page.lineEditTask->height() + 16);
+        QTest::qWait(20);
+        const QPoint besideBox(page.lineEditTask->mapTo(&page, QPoint(0, 0)).x(),
+                               page.pushButtonTask->mapTo(&page, QPoint(0, page.pushButtonTask->height() - 2)).y());
+        QVERIFY(besideBox.y() > page.lineEditTask->mapTo(&page, QPoint(0, page.lineEditTask->height())).y());
+        QVERIFY(drop(&page, {task}, besideBox));
+        QCOMPARE(page.taskPath, task);
+        QVERIFY(drop(&page, {doc}, centreIn(&page, page.lineEditTask)));
         QCOMPARE(page.taskPath, doc);
         drop(&page, {folder + QStringLiteral("/missing.xlsx")}, centreIn(&page, page.lineEditTask));
         QCOMPARE(page.taskPath, doc);

@@ -58,10 +58,14 @@ void WorkerVlookup1::slotToWriteBack(QAbstractItemModel *model1, QAbstractItemMo
             cell.row = r;
             cell.value = returned.value;
             cell.numberFormat = returnedFormat(returned, model2, c2);
+            const int kind = cell.value.userType();
+            const bool number = kind == QMetaType::Double || kind == QMetaType::Int || kind == QMetaType::LongLong;
+            cell.alignment = number ? Qt::AlignRight : Qt::AlignLeft;
             if (store2) {
                 if (const GridCell *item = store2->item(returned.firstMatch, c2)) {
                     cell.font = item->font();
                     cell.hasFont = true;
+                    cell.alignment |= item->alignment() & Qt::AlignVertical_Mask;
                 }
             } else {
                 const QVariant font = model2->index(returned.firstMatch, c2).data(Qt::FontRole);
@@ -103,6 +107,9 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
                 continue;
             // The new column is not painted before control returns to the event loop: its cells are written
             // in place, without a notice per cell.
+            const Qt::Alignment alignment = (cell.alignment & Qt::AlignVertical_Mask)
+                                                ? cell.alignment
+                                                : cell.alignment | Qt::AlignVCenter;
             if (GridCell *item = store ? store->item(cell.row, column) : nullptr) {
                 item->value = cell.value;
                 item->error = cell.error;
@@ -111,6 +118,7 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
                     item->setFont(cell.font);
                 if (cell.red)
                     item->setForeground(red);
+                item->setAlignment(alignment);
                 continue;
             }
             const QModelIndex index = model1->index(cell.row, column);
@@ -123,6 +131,7 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
                 model1->setData(index, cell.font, Qt::FontRole);
             if (cell.red)
                 model1->setData(index, red, Qt::ForegroundRole);
+            model1->setData(index, uint(alignment), Qt::TextAlignmentRole);
         }
     }
     return true;

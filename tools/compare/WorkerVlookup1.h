@@ -26,6 +26,9 @@ struct NewCell
     bool hasFont = false;
     bool red = false;
     bool error = false; // the value is the text of an error value
+    // As the sheet shows a value without an alignment of its own: numbers to the right, the rest to the left; the
+    // vertical alignment of the cell it came from.
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 } // namespace VLookup

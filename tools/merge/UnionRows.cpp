@@ -105,15 +105,23 @@ void convertRows(const GridStore &source, const QString &keyTitle, const QVector
     const auto put = [&table, &source](int g, int column, int row, int from) {
         GridCell *cell = table.item(g, column);
         const GridCell *origin = source.item(row, from);
-        if (cell && origin)
+        if (cell && origin) {
+            // Shown as table 1 shows it: its font, number format and alignment (numbers to the right) come along.
             cell->value = origin->value;
+            cell->setLook(origin->look());
+            cell->error = origin->error;
+        }
     };
     for (int g = 0; g < groups; ++g) {
         if ((g & 0x3FF) == 0 && !steps.at(qint64(rows) + qint64(g) * rows / qMax(groups, 1)))
             return;
-        if (GridCell *cell = table.item(g, 0))
-            cell->value = keys.at(g);
         const QVector<int> &rowsOfGroup = members.at(g);
+        if (GridCell *cell = table.item(g, 0)) {
+            // The key is its text, shown in the font of its first row.
+            cell->value = keys.at(g);
+            if (const GridCell *origin = source.item(rowsOfGroup.first(), 0))
+                cell->setFont(origin->font());
+        }
         for (int j = 0; j < kept.size(); ++j)
             put(g, j + 1, rowsOfGroup.first(), kept.at(j));
         for (int m = 0; m < rowsOfGroup.size(); ++m) {

@@ -26,6 +26,37 @@ QString failureOf(const SplitPlan::Piece &piece, const SplitPlan::Block &block)
 
 } // namespace
 
+// ---- the closing of a task
+
+Closing::Closing(Worker *worker)
+    : m_worker(worker)
+{
+    // The warnings come from the task on this thread: a direct call while the task runs.
+    m_watch = QObject::connect(worker, &Worker::workerWarning, [this](const QString &text) {
+        if (text.contains(QStringLiteral("跳过")))
+            m_skipped.append(text);
+    });
+}
+
+Closing::~Closing()
+{
+    QObject::disconnect(m_watch);
+}
+
+void Closing::finish(const TaskOutputs &outputs, const QString &directory) const
+{
+    if (!outputs.created().isEmpty()) {
+        m_worker->finishTask(directory);
+        return;
+    }
+    if (!m_worker->running)
+        return;
+    QString text = QStringLiteral("没有拆分出任何文件");
+    if (!m_skipped.isEmpty())
+        text += QStringLiteral("\n跳过的工作表%1个：\n%2").arg(m_skipped.size()).arg(m_skipped.join(QLatin1Char('\n')));
+    emit m_worker->workerOnError(text);
+}
+
 // ---- normal mode
 
 NormalTask::NormalTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory)

@@ -181,15 +181,34 @@ protected:
     Settings m_set;
 };
 
+// The sheets a task passed over, as its warnings name them ("…跳过…"), and its closing: a task that wrote no file
+// ends with them as its error, never with "任务完成" over an empty folder.
+class Closing
+{
+public:
+    explicit Closing(Worker *worker);
+    ~Closing();
+    Closing(const Closing &) = delete;
+    Closing &operator=(const Closing &) = delete;
+
+    void finish(const TaskOutputs &outputs, const QString &directory) const;
+
+private:
+    Worker *m_worker;
+    QStringList m_skipped;
+    QMetaObject::Connection m_watch;
+};
+
 // Runs a normal-mode task of the driver class `Task`, made with the books, the folder and `args`.
 template <class Task, class... Args>
 void runXlsx(Worker *worker, const QList<WorkBookInfo *> *books, const QString &directory, const Args &...args)
 {
     worker->progress = 0;
     worker->lastProgress = 0;
+    Closing closing(worker);
     Task task(worker, listOf(books), directory, args...);
     if (task.run())
-        worker->finishTask(directory);
+        closing.finish(task.outputs(), directory);
     if (!worker->running)
         task.outputs().removeCreated();
 }
@@ -203,9 +222,10 @@ void runCom(WorkerCom *worker, bool clipboard, const QList<WorkBookInfo *> *book
     emit worker->workerMessage(QStringLiteral("启动办公软件"));
     worker->progress = 0;
     worker->lastProgress = 0;
+    Closing closing(worker);
     Task task(worker, listOf(books), directory, args...);
     if (worker->startExcel() && task.run())
-        worker->finishTask(directory);
+        closing.finish(task.outputs(), directory);
     task.releaseAll();
     if (clipboard)
         emit worker->workerClearClipboard();

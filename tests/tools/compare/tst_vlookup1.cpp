@@ -215,6 +215,16 @@ void VLookup1Test::eachReferenceMode()
     QCOMPARE(page->model1->data(1, 2, Qt::EditRole).userType(), int(QMetaType::Double));
     if (mode == 3)
         QCOMPARE(page->model1->data(0, 2, Qt::EditRole).userType(), int(QMetaType::Double));
+    // Shown as the sheet shows them: a number (a sum too) to the right, a text (a joined one too) to the left, at
+    // the height of the cell they came from.
+    const auto alignment = [](const GridStore *model, int row, int column) {
+        return Qt::Alignment(model->data(row, column, Qt::TextAlignmentRole).toUInt());
+    };
+    QCOMPARE(alignment(page->model1, 1, 2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(alignment(page->model1, 1, 3) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    if (mode != 4)
+        QCOMPARE(alignment(page->model1, 0, 2) & Qt::AlignHorizontal_Mask, mode == 2 ? Qt::AlignLeft : Qt::AlignRight);
+    QCOMPARE(alignment(page->model1, 1, 2) & Qt::AlignVertical_Mask, alignment(page->model2, 1, 1) & Qt::AlignVertical_Mask);
     const QColor red(255, 0, 0);
     QCOMPARE(textColour(page->model1, 0, 2), mode == 0 ? red : QColor(Qt::black));
     QCOMPARE(textColour(page->model1, 0, 3), mode == 0 ? red : QColor(Qt::black));

@@ -198,6 +198,22 @@ void UnionRowsTest::conversionLaysMembersSideBySide()
     QVERIFY(page->tableView2->isVisibleTo(page));
     QVERIFY(!page->dropLabel2->isVisibleTo(page));
     QCOMPARE(rowsTooLow(page->tableView2), QStringList());
+    // Shown as table 1 shows the same cells: numbers to the right, texts to the left.
+    const auto horizontal = [](const GridStore *model, int row, int column) {
+        return Qt::Alignment(model->data(row, column, Qt::TextAlignmentRole).toUInt()) & Qt::AlignHorizontal_Mask;
+    };
+    QCOMPARE(horizontal(page->model1, 0, 2), Qt::AlignRight);
+    for (const int column : {4, 5, 6})
+        QCOMPARE(horizontal(page->model2, 0, column), Qt::AlignRight);
+    QCOMPARE(horizontal(page->model2, 0, 1), Qt::AlignLeft);
+    QCOMPARE(horizontal(page->model2, 0, 0), Qt::AlignLeft);
+    // Table 2 takes most of the width; table 1 keeps its title whole.
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QTest::qWait(20);
+    for (QLabel *title : {page->titleLabel1, page->titleLabel2})
+        QVERIFY2(title->width() >= title->fontMetrics().horizontalAdvance(title->text()),
+                 qPrintable(QStringLiteral("%1: %2").arg(title->text()).arg(title->width())));
 
     // Two conversion columns, the left one first; "转换" twice gives the same table.
     QVERIFY(menuOn(3, QStringLiteral("转换该列")));

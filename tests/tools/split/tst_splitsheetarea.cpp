@@ -591,7 +591,10 @@ private slots:
         Rules rules;
         rules.beginKeyword = keyword;
         run(rules, prompts, out.path());
-        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        // A task that wrote nothing ends with the sheet it passed over, not with "任务完成".
+        QCOMPARE(lastBox(prompts), warning.isEmpty()
+                                       ? QStringLiteral("任务完成，导出位置：") + out.path()
+                                       : QStringLiteral("没有拆分出任何文件\n跳过的工作表1个：\n") + warning);
         if (warning.isEmpty()) {
             QCOMPARE(filesUnder(out.path()), QStringList{"data-1.xlsx"});
         } else {

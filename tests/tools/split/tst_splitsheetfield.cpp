@@ -413,7 +413,10 @@ private slots:
         QTemporaryDir out;
         Prompt::Script prompts;
         run(Choice{head, tail, exportMode, byTitle, rule}, prompts, out.path());
-        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        // A task that wrote nothing ends with the sheets it passed over.
+        QCOMPARE(lastBox(prompts), files.isEmpty() ? QStringLiteral("没有拆分出任何文件\n跳过的工作表%1个：\n%2")
+                                                         .arg(logged.size()).arg(logged.join(QLatin1Char('\n')))
+                                                   : QStringLiteral("任务完成，导出位置：") + out.path());
         files.sort();
         verifyWritten(out.path(), files, checks);
         const QStringList lines = logOf(m_page.get());

@@ -497,7 +497,8 @@ print("same" if a == b and a else "differ: %d %d" % (len(a), len(b)))
         QTemporaryDir out;
         Prompt::Script prompts;
         run(Settings{head, tail, 3, 1, false}, true, prompts, out.path());
-        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        // Nothing written: the task ends with the sheets it passed over, not with "任务完成".
+        QCOMPARE(lastBox(prompts), QStringLiteral("没有拆分出任何文件\n跳过的工作表1个：\n") + warning);
         QVERIFY2(log().contains(warning), qPrintable(log().join('\n')));
         QCOMPARE(filesUnder(out.path()), QStringList());
     }
