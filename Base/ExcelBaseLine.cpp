@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 ExcelBaseLine::ExcelBaseLine(const AppInfo &info, QWidget *parent)
     : ExcelBase(info, parent)
@@ -126,14 +127,20 @@ void ExcelBaseLine::dropEvent(QDropEvent *event)
         return;
 
     const int y = qRound(event->posF().y());
-    const auto bottomOf = [this](const QWidget *widget) { return widget->mapTo(this, QPoint(0, 0)).y() + widget->height(); };
-    if (y <= bottomOf(lineEditTemplate)) {
+    // A row reaches down to its lowest widget: the browse button stands taller than its path box.
+    const auto bottomOf = [this](std::initializer_list<const QWidget *> row) {
+        int bottom = 0;
+        for (const QWidget *widget : row)
+            bottom = qMax(bottom, widget->mapTo(this, QPoint(0, 0)).y() + widget->height());
+        return bottom;
+    };
+    if (y <= bottomOf({labelTemplate, lineEditTemplate, pushButtonTemplate})) {
         if (!acceptTemplate(path))
             return;
         FileBatch::tellFirstOnly(this, urls.size(), path);
         templatePath = path;
         lineEditTemplate->setText(path);
-    } else if (y <= bottomOf(lineEditTask)) {
+    } else if (y <= bottomOf({labelTask, lineEditTask, pushButtonTask})) {
         if (QFileInfo(path).isDir()) {
             Prompt::information(this, QStringLiteral("提示"),
                                 QStringLiteral("文件类型不支持：%1").arg(QFileInfo(path).fileName()));

@@ -213,6 +213,7 @@ private slots:
         Prompt::Script script;
         std::unique_ptr<ExcelBase> page = openPage(id);
         QVERIFY(page);
+        TablePageTest::wearProgramLook(page.get());
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
 
@@ -232,7 +233,23 @@ private slots:
             QVERIFY(!path.isEmpty());
             dropOn(boxes.at(i), {path});
             QCOMPARE(boxes.at(i)->text(), path);
-            dropped.append(path);
+            // The box's row reaches down to its taller browse button: a drop there fills the box too.
+            QLineEdit *box = boxes.at(i);
+            const QPoint boxTop = box->mapTo(page.get(), QPoint(0, 0));
+            int rowBottom = boxTop.y() + box->height();
+            for (QPushButton *button : page->findChildren<QPushButton *>()) {
+                const int top = button->mapTo(page.get(), QPoint(0, 0)).y();
+                if (button->isVisible() && button->text() == QStringLiteral("浏览") && top <= boxTop.y() + box->height()
+                    && top + button->height() >= boxTop.y())
+                    rowBottom = qMax(rowBottom, top + button->height());
+            }
+            const QString lower = i == 0 && wordTemplate ? document(name + QStringLiteral("-2.docx"))
+                                                         : workbook(name + QStringLiteral("-2.xlsx"));
+            drop(page.get(), {lower}, QPoint(boxTop.x() + box->width() / 2, rowBottom - 1));
+            QVERIFY2(box->text() == lower,
+                     qPrintable(QStringLiteral("row bottom %1, box bottom %2: %3")
+                                    .arg(rowBottom).arg(boxTop.y() + box->height()).arg(box->text())));
+            dropped.append(lower);
         }
         if (auto *dropLabel = page->findChild<QLabel *>(QStringLiteral("dropLabel")); dropLabel && dropLabel->isVisible())
             dropOn(dropLabel, {workbook(QStringLiteral("批量.xlsx"))});

@@ -98,6 +98,8 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoCom(QStringList filePathList)
             record.hidden = sheet->property("Visible").toInt() != -1;
             emit signalToAddRow(record);
         }
+        if (running)
+            emit fileListed(file.path);
         book->dynamicCall("Close(Variant)", 0);
         sheets.reset();
         book.reset();
@@ -138,6 +140,8 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
         }
         if (failed)
             emit fileUnreadable(UnreadableFiles::lineFor(path));
+        if (running)
+            emit fileListed(file.path);
         reportFileDone(k, n);
     }
     emit workerFinished(QStringLiteral("完成"));
@@ -194,9 +198,18 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
         if (fromShownRun())
             unreadableLines.append(line);
     });
+    connect(worker, &WorkerExtrSheetInfo::fileListed, this, [this](const QString &path) {
+        if (!fromShownRun())
+            return;
+        // A file that sent no row (it did not open) is not listed: dropped again, it is tried again.
+        if (path == unfinishedFile)
+            listedFiles.insert(path);
+        unfinishedFile.clear();
+    });
     connect(worker, &Worker::workerOnError, this, [this](const QString &text) {
         if (!fromShownRun())
             return;
+        dropUnfinishedRows();
         becomeIdle(TaskCycle::End::Failed, text);
         Prompt::warning(this, QStringLiteral("提示"), text, QMessageBox::Ok);
         reportUnreadable();
@@ -204,6 +217,7 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
     connect(worker, &Worker::workerFinished, this, [this](const QString &text) {
         if (!fromShownRun())
             return;
+        unfinishedFile.clear();
         becomeIdle(TaskCycle::End::Finished, text);
         reportUnreadable();
     });
@@ -222,10 +236,14 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
             runCancelled = true;
         hasWaitingRun = false;
         QThread::sleep(1);
+        dropUnfinishedRows();
         becomeIdle(TaskCycle::End::Cancelled);
         reportUnreadable();
     });
-    connect(this, &ExcelBase::pageCleared, this, [this] { listedFiles.clear(); });
+    connect(this, &ExcelBase::pageCleared, this, [this] {
+        listedFiles.clear();
+        unfinishedFile.clear();
+    });
     workerThread->start(QThread::InheritPriority);
 
     comboBoxMode->show();
@@ -265,6 +283,15 @@ void ExtrSheetInfo::reportUnreadable()
     const QStringList lines = unreadableLines;
     unreadableLines.clear();
     UnreadableFiles::show(this, QStringLiteral("以下文件无法读取（已跳过）：\n"), lines);
+}
+
+void ExtrSheetInfo::dropUnfinishedRows()
+{
+    if (unfinishedFile.isEmpty())
+        return;
+    unfinishedFile.clear();
+    if (unfinishedFrom < model->rowCount())
+        model->removeRows(unfinishedFrom, model->rowCount() - unfinishedFrom);
 }
 
 void ExtrSheetInfo::becomeIdle(TaskCycle::End end, const QString &text)
@@ -385,8 +412,11 @@ void ExtrSheetInfo::launch(const QStringList &filePathList)
 
 void ExtrSheetInfo::slotToAddRow(SheetInfoE info)
 {
-    listedFiles.insert(info.path);
     const int row = model->rowCount();
+    if (info.path != unfinishedFile) {
+        unfinishedFile = info.path;
+        unfinishedFrom = row;
+    }
     model->insertRows(row, 1);
     const QList<QVariant> values{info.fileName, info.workbook, info.fileType, info.sheetName, info.rows, info.cols};
     for (int column = 0; column < values.size(); ++column)
