@@ -1,6 +1,7 @@
 #include "tools/sheets/ExtrSheetInfo.h"
 
 #include "Base/FileBatch.h"
+#include "Base/TablePage.h"
 #include "dialogs/Prompt.h"
 #include "Base/UnreadableFiles.h"
 #include "workers/TaskGuard.h"
@@ -157,6 +158,8 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     dropLabel->setText(QStringLiteral("框选文件夹或多个表格文件拖入窗口"));
     pushButtonExport->setText(QStringLiteral("导出"));
+    // The export's end names the workbook written.
+    setProperty(TablePage::namesExportedFile, true);
     comboBoxMode->setToolTip(QStringLiteral("两种工作模式获取到的行数可能不一样\n调用模式获取的是当前使用范围\n"
                                             "普通模式获取的是文件实际行数"));
     qRegisterMetaType<SheetInfoE>("SheetInfoE");

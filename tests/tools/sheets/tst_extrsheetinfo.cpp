@@ -542,7 +542,7 @@ private slots:
         const QString exported = m_folders.out + "/信息.xlsx";
         script.answerPath(exported);
         page->pushButtonExport->click();
-        QTRY_COMPARE_WITH_TIMEOUT(PageTest::promptTexts(script).last(), QStringLiteral("提示|导出成功"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(PageTest::promptTexts(script).last(), "提示|导出成功：" + exported, 30000);
         TABULON_VERIFY_LINT(exported);
         const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
 import sys, openpyxl
