@@ -424,6 +424,9 @@ void ExtrSheetInfo::slotToAddRow(SheetInfoE info)
     const QList<QVariant> values{info.fileName, info.workbook, info.fileType, info.sheetName, info.rows, info.cols};
     for (int column = 0; column < values.size(); ++column)
         model->setData(row, column, values.at(column), Qt::EditRole);
+    // The counts read as numbers do in a sheet: to the right.
+    for (const int column : {4, 5})
+        model->setData(row, column, int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
     if (!info.hidden)
         return;
     QFont font = model->data(row, 0, Qt::FontRole).value<QFont>();

@@ -199,6 +199,15 @@ private slots:
         dropOn(page.get(), {path});
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
         QCOMPARE(tableRows(page.get()), expected);
+        // The counts stand to the right, as numbers do in a sheet; the names to the left.
+        const auto horizontal = [&page](int row, int column) {
+            return Qt::Alignment(page->model->data(row, column, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        };
+        for (int row = 0; row < page->model->rowCount(); ++row) {
+            QCOMPARE(horizontal(row, 4), Qt::AlignRight);
+            QCOMPARE(horizontal(row, 5), Qt::AlignRight);
+            QVERIFY(horizontal(row, 3) != Qt::AlignRight);
+        }
         QCOMPARE(page->progressBar->value(), 100);
         QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
     }
