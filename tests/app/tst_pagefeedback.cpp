@@ -443,9 +443,9 @@ book.save(sys.argv[1])
     void statusTakesTheRowsFreeWidth_data()
     {
         QTest::addColumn<int>("id");
-        // A list, a two-path, a template (批量替换内容), a sheet-table, a table and a two-table page, and the most
-        // crowded controls (提取Word表格).
-        for (const int id : {34, 22, 36, 1, 25, 23, 57})
+        // A list, a two-path, a template (批量替换内容), a sheet-table, a table and a two-table page, the most
+        // crowded controls (提取Word表格) and a table page with tool rows above its table (隔行背景色).
+        for (const int id : {34, 22, 36, 1, 25, 23, 57, 61})
             QTest::newRow(qPrintable(toolRecord(id).name)) << id;
     }
 
