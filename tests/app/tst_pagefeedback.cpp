@@ -507,6 +507,48 @@ book.save(sys.argv[1])
         }
     }
 
+    // Every dropped file and folder is accounted for on the batch pages: a folder gives its own files, a folder
+    // with none at its top level is named in the log, and files dropped again are named, not listed twice.
+    void droppedFoldersAndRepeatsAccountedFor_data()
+    {
+        QTest::addColumn<int>("id");
+        for (const int id : {34, 36})
+            QTest::newRow(qPrintable(toolRecord(id).name)) << id;
+    }
+
+    void droppedFoldersAndRepeatsAccountedFor()
+    {
+        QFETCH(int, id);
+        const QString full = folders.path + QStringLiteral("/有表");
+        const QString nested = folders.path + QStringLiteral("/只有子文件夹");
+        QVERIFY(QDir().mkpath(full) && QDir().mkpath(nested + QStringLiteral("/下层")));
+        QVERIFY(!workbook(QStringLiteral("有表/客户.xlsx")).isEmpty());
+        QVERIFY(!workbook(QStringLiteral("只有子文件夹/下层/深处.xlsx")).isEmpty());
+        Prompt::Script script;
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        QVERIFY(page);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        auto *list = page->findChild<QListWidget *>();
+        QVERIFY(list);
+        auto *log = page->findChild<QTextBrowser *>();
+        QVERIFY(log);
+        // On the batch's drop area (below the template row of a template page).
+        QWidget *area = page->findChild<QLabel *>(QStringLiteral("dropLabel"));
+        QVERIFY(area && area->isVisible());
+        const QPoint where(page->width() / 2, area->mapTo(page.get(), QPoint(0, 0)).y() + 20);
+        drop(page.get(), {full, nested}, where);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(logTexts(log).mid(logTexts(log).size() - 2),
+                 (QStringList{QStringLiteral("以下文件夹中没有文件（子文件夹中的文件不导入）："),
+                              QStringLiteral("只有子文件夹")}));
+        drop(page.get(), {full}, where);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(logTexts(log).mid(logTexts(log).size() - 2),
+                 (QStringList{QStringLiteral("以下文件已导入："), QStringLiteral("客户.xlsx")}));
+        QVERIFY(script.requests().isEmpty());
+    }
+
     // 清空 asks before it lets go of what a page holds: answered no, all stays; yes, the page is empty again.
     void clearAsksFirst_data()
     {
