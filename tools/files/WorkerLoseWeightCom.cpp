@@ -161,7 +161,7 @@ bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVec
             return false;
         const QString where = fileName + QLatin1Char(' ') + sheetName;
         if (chartSheet) {
-            emit workerShowLog(QStringLiteral("【%1】是图表工作表，没有单元格，跳过").arg(sheetName));
+            emit workerShowLog(QStringLiteral("图表工作表【%1】没有单元格，跳过").arg(sheetName));
             continue;
         }
         if (sheet->property("FilterMode").toBool())

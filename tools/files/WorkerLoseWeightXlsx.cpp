@@ -4,8 +4,12 @@
 #include "workers/SheetStates.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_xls.h>
+#include <xls.h>
 #include <xlsxcellrange.h>
+#include <xlsxchartsheetmove.h>
 #include <xlsxdocument.h>
+#include <xlsxsheetcharts.h>
 #include <xlsxsheetcopy.h>
 #include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
@@ -41,7 +45,59 @@ bool listedSpan(const QVector<int> &lines, int first, int last, int &from, int &
     return true;
 }
 
+QString chartSheetPassed(const QString &name)
+{
+    return QStringLiteral("图表工作表【%1】没有单元格，跳过").arg(name);
+}
+
 } // namespace
+
+void WorkerLoseWeightXlsx::keepChartSheets(const SheetDoc &source, SheetDoc &output, const QStringList &sheetNames,
+                                           const QHash<QString, PackedLines> &packed, const QString &fileName)
+{
+    if (!output.m_xlsx)
+        return;
+    Xlsx::Workbook *workbook = output.m_xlsx->workbook();
+    // An xls file's chart sheets, which its sheet list leaves out, are built between the slimmed sheets as they
+    // stood; every one not built is named.
+    if (source.m_xlsBook) {
+        const auto sheetOf = [&](int index) { return workbook->sheet(sheetNames.value(index)); };
+        SheetDocXls::addXlsChartSheets(*source.m_xlsBook, *workbook, sheetOf);
+        for (const std::string &name : source.m_xlsBook->chartSheetNames()) {
+            const QString chart = QString::fromStdString(name);
+            const Xlsx::AbstractSheet *built = workbook->sheet(chart);
+            if (!built || built->sheetType() != Xlsx::AbstractSheet::ST_ChartSheet)
+                emit workerWarning(QStringLiteral("【%1】的图表工作表【%2】无法转换，已略过").arg(fileName, chart));
+        }
+    }
+    // A chart sheet reads the cells it read where the packing put them; one reading only removed lines, or a sheet
+    // that was not kept, is left out and named rather than left reading other cells.
+    const auto move = [&](const Xlsx::ChartCells &from, Xlsx::ChartCells &to) {
+        to = from;
+        for (auto lines = packed.cbegin(); lines != packed.cend(); ++lines) {
+            if (from.sheet.compare(lines.key(), Qt::CaseInsensitive) != 0)
+                continue;
+            int r1 = 0, r2 = 0, c1 = 0, c2 = 0;
+            if (!listedSpan(lines->first, from.cells.firstRow(), from.cells.lastRow(), r1, r2)
+                || !listedSpan(lines->second, from.cells.firstColumn(), from.cells.lastColumn(), c1, c2))
+                return false;
+            to.cells = Xlsx::CellRange(r1 + 1, c1 + 1, r2 + 1, c2 + 1);
+            return true;
+        }
+        return !sheetNames.contains(from.sheet, Qt::CaseInsensitive);
+    };
+    for (int k = 0; k < workbook->sheetCount(); ++k) {
+        Xlsx::AbstractSheet *chartSheet = workbook->sheet(k);
+        if (!chartSheet || chartSheet->sheetType() != Xlsx::AbstractSheet::ST_ChartSheet
+            || Xlsx::moveChartSheetReferences(*chartSheet, move))
+            continue;
+        const QString name = chartSheet->sheetName();
+        if (!output.m_xlsx->deleteSheet(name))
+            continue;
+        --k;
+        emit workerWarning(QStringLiteral("【%1】的图表工作表【%2】读取的行列已随空行空列删除，已略过").arg(fileName, name));
+    }
+}
 
 WorkerLoseWeightXlsx::WorkerLoseWeightXlsx(QObject *parent)
     : Worker(parent)
@@ -136,6 +192,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
 
     const int sheetCount = sheetNames.size();
     int sheetIndex = 0;
+    QHash<QString, PackedLines> packed; // the lines kept of each slimmed sheet
     // One bar for the task: each file its share, each sheet its share of the file's, `done` of the sheet's done.
     const auto sheetProgress = [&](int percent) {
         updateProgress(int((ordinal + (sheetIndex + percent / 100.0) / sheetCount) * 100.0 / count));
@@ -153,7 +210,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
         if (source.m_xlsx && source.m_xlsx->workbook()->sheet(j)
             && source.m_xlsx->workbook()->sheet(j)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
             // Nothing to slim: it comes as it is, with its chart.
-            emit workerShowLog(QStringLiteral("【%1】是图表工作表，没有单元格，跳过").arg(sheetName));
+            emit workerShowLog(chartSheetPassed(sheetName));
             // Copied as it is: its chart reads the slimmed sheets under their names, which a sheet copy would
             // leave waiting for copies of them.
             if (!output.m_xlsx || !Xlsx::copyChartSheet(*source.m_xlsx->workbook()->sheet(j), *output.m_xlsx->workbook(),
@@ -288,7 +345,12 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
                 return Outcome::Stopped;
             }
         }
+        packed.insert(sheetName, {rowList, colList});
         sheetProgress(100);
+    }
+    if (running) {
+        keepChartSheets(source, output, sheetNames, packed, fileName);
+        unsaved = true;
     }
 
     // The closing save, also after a cancel (its output goes with the others then); nothing to do when the last

@@ -4,8 +4,12 @@
 // widths, and below LoseWeightLimits::cellCopyRows non-empty rows each cell's format and the merged ranges.
 #include "workers/Worker.h"
 
+#include <QHash>
+#include <QPair>
 #include <QStringList>
 #include <QVector>
+
+class SheetDoc;
 
 namespace Xlsx {
 class CellRange;
@@ -36,4 +40,10 @@ private:
     // Passed: the workbook did not open; it is named in the closing notice and the task goes on.
     enum class Outcome { Done, Passed, Stopped };
     Outcome slimBook(const QString &input, const QString &target, int ordinal, int count, QStringList &written);
+    // The rows and the columns kept of a sheet, ascending.
+    using PackedLines = QPair<QVector<int>, QVector<int>>;
+    // The chart sheets of the output (copied as they were, and those of an xls input built) made to read the
+    // slimmed sheets' cells where they went; what cannot be kept is named.
+    void keepChartSheets(const SheetDoc &source, SheetDoc &output, const QStringList &sheetNames,
+                         const QHash<QString, PackedLines> &packed, const QString &fileName);
 };

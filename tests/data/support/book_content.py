@@ -33,9 +33,10 @@ wb = openpyxl.load_workbook(path, data_only="--results" in sys.argv[2:])
 print("epoch", wb.epoch.year)
 for ws in wb.worksheets:
     print("sheet", ws.title, ws.sheet_state)
-    for row in ws.iter_rows():
-        for c in row:
-            if c.value is not None:
-                print(c.coordinate, c.data_type, repr(shown(c.value)), c.number_format)
+    # The stored cells in row order: a formatted cell far out would make a walk of the whole rectangle endless.
+    for key in sorted(ws._cells):
+        c = ws._cells[key]
+        if c.value is not None:
+            print(c.coordinate, c.data_type, repr(shown(c.value)), c.number_format)
     print("hidden rows", sorted(r for r, d in ws.row_dimensions.items() if d.hidden))
     print("hidden columns", sorted(k for k, d in ws.column_dimensions.items() if d.hidden))

@@ -21,7 +21,9 @@ def refs(charts):
 
 
 for sheet in wb._sheets[skip:]:
-    notes = ",".join(c.coordinate for r in sheet.iter_rows() for c in r if c.comment) if hasattr(sheet, "iter_rows") else ""
+    # The stored cells, in row order: a formatted cell far out would make the whole rectangle's walk endless.
+    cells = [sheet._cells[k] for k in sorted(sheet._cells)] if hasattr(sheet, "_cells") else []
+    notes = ",".join(c.coordinate for c in cells if c.comment)
     guard = sheet.protection.password if getattr(sheet, "protection", None) is not None and sheet.protection.sheet else None
     print("%s %s %d %s %s %s" % (sheet.title, sheet.sheet_state, len(getattr(sheet, "_images", [])), notes or "-",
                                  refs(sheet._charts), guard or "-"))

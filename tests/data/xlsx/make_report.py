@@ -1,7 +1,10 @@
 # Writes a report workbook at each path given: sheet 数据 (名/值 over A1:B6, a logo on D2, a note inside the table on
 # B2 and one outside it on E9, a line chart on D12 reading B1:B6), sheet 图 (A1 "见图", a bar chart on B3 reading
 # 数据!B2:B6 by 数据!A2:A6, named by 数据!B1), chart sheet 图表 (a pie of 数据!B2:B6), hidden sheet 藏, very hidden
-# sheet 密 and sheet 保护, protected with the password "abc".
+# sheet 密 and sheet 保护, protected with the password "abc". With "--awkward" first, the workbook uses the 1904
+# date system and ends with sheet 明细: IDs stored as text ("00123", "00456"), a date, a formula without a stored
+# result (=LEN(A2)*10) and a formatted empty cell at XFD1048576.
+import datetime
 import os
 import sys
 
@@ -9,9 +12,11 @@ import openpyxl
 from openpyxl.chart import BarChart, LineChart, PieChart, Reference
 from openpyxl.comments import Comment
 from openpyxl.drawing.image import Image
+from openpyxl.styles import PatternFill
 from PIL import Image as Picture
 
-for path in sys.argv[1:]:
+awkward = sys.argv[1:2] == ["--awkward"]
+for path in sys.argv[2 if awkward else 1:]:
     logo = os.path.splitext(path)[0] + "-logo.png"
     Picture.new("RGB", (8, 8), (0, 0, 255)).save(logo)
     wb = openpyxl.Workbook()
@@ -42,4 +47,13 @@ for path in sys.argv[1:]:
     guarded["A1"] = "locked"
     guarded.protection.sheet = True
     guarded.protection.password = "abc"
+    if awkward:
+        wb.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
+        detail = wb.create_sheet("明细")
+        detail.append(("编号", "日期", "长度"))
+        for number, day in (("00123", 1), ("00456", 2)):
+            row = detail.max_row + 1
+            detail.append((number, datetime.date(2024, 3, day), "=LEN(A%d)*10" % row))
+            detail.cell(row, 2).number_format = "yyyy-mm-dd"
+        detail["XFD1048576"].fill = PatternFill("solid", fgColor="FFFF00")
     wb.save(path)

@@ -13,6 +13,7 @@
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
+#include <xls.h>
 #include <xlsxdocument.h>
 
 #include <QClipboard>
@@ -518,7 +519,7 @@ t["A1"] = "after"
             target = run.targets.first();
         }
         QCOMPARE(errors, QStringList());
-        QVERIFY2(logs.contains(QStringLiteral("【图表】是图表工作表，没有单元格，跳过")), qPrintable(logs.join('\n')));
+        QVERIFY2(logs.contains(QStringLiteral("图表工作表【图表】没有单元格，跳过")), qPrintable(logs.join('\n')));
         TABULON_PYTHON(read, QStringLiteral(R"(
 import sys, openpyxl
 b = openpyxl.load_workbook(sys.argv[1])
@@ -530,6 +531,119 @@ print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"][
         QCOMPARE(read.output.trimmed(), QStringLiteral("['Sheet1', '图表', '后'] [False, False, False, False, False] after "
                                                        "[('图表', [\"'Sheet1'!$B$1:$B$5\"])]"));
         TABULON_VERIFY_LINT(target);
+    }
+
+    // Both modes on the same workbooks keep the same sheets in the same states, with their protection, the chart
+    // sheets reading the cells they read wherever the slimming moved them, no picture or note, the same cells and
+    // stored results, and the same lines for the chart sheets they pass or cannot keep. (Normal mode writes a new
+    // workbook in the 1900 date system; the dates read the same.)
+    void modesKeepTheSameSheets_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("sheets"); // describe_objects.py's lines of the xlsx output
+        const QStringList report{"数据 visible 0 - - -", "图 visible 0 - - -", "图表 visible 0 - '数据'!$B$2:$B$6 -",
+                                 "藏 hidden 0 - - -", "密 veryHidden 0 - - -", "保护 visible 0 - - CC1A",
+                                 "明细 visible 0 - - -"};
+        const QStringList gap{"Sheet1 visible 0 - - -", "图表 visible 0 - 'Sheet1'!$A$2:$A$5,'Sheet1'!$B$1,'Sheet1'!$B$2:$B$5 -"};
+        for (const char *office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: report", office) << office << "report.xlsx" << report;
+            QTest::addRow("%s: empty row and column under a chart sheet", office) << office << "gap.xlsx" << gap;
+            QTest::addRow("%s: xls chart sheets", office) << office << "chartsheets.xls" << QStringList();
+        }
+    }
+
+    void modesKeepTheSameSheets()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, sheets);
+        const QString input = m_in + QLatin1Char('/') + fixture;
+        if (fixture == QLatin1String("report.xlsx")) {
+            QVERIFY(TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {"--awkward", input}).ok());
+        } else if (fixture == QLatin1String("gap.xlsx")) {
+            QVERIFY(makeBook(input, R"(
+from openpyxl.chart import BarChart, Reference
+for r in (1, 2, 4, 5, 6):
+    ws.cell(r, 1, "k%d" % r); ws.cell(r, 3, r)
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=3, min_row=1, max_row=6), titles_from_data=True)
+chart.set_categories(Reference(ws, min_col=1, min_row=2, max_row=6))
+wb.create_chartsheet("图表").add_chart(chart)
+)"));
+        } else {
+            const TestSupport::ProcessResult made = TestSupport::runPython(
+                QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n"),
+                {TestSupport::testDataDir() + QStringLiteral("/xls/make_chartsheets.py"), m_in});
+            QVERIFY2(made.ok(), qPrintable(made.errors));
+        }
+        QDir().mkpath(m_out + QStringLiteral("/normal"));
+        QDir().mkpath(m_out + QStringLiteral("/call"));
+        const NormalRun normal = runNormal({input}, m_out + QStringLiteral("/normal"));
+        const ComRun call = runCom(office, {input}, m_out + QStringLiteral("/call"));
+        QCOMPARE(normal.errors, QStringList());
+        QCOMPARE(call.errors, QStringList());
+        const QString slim = m_out + QStringLiteral("/normal/") + QFileInfo(input).completeBaseName() + ".xlsx";
+        TABULON_VERIFY_LINT(slim);
+        const auto passed = [](const QStringList &logs) {
+            return logs.filter(QStringLiteral("图表工作表"));
+        };
+        // The chart sheets in tab order with their states: "名 visible".
+        const auto chartSheetsOf = [](const QString &path) {
+            QStringList lines;
+            if (path.endsWith(QLatin1String(".xls"))) {
+                const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(path).toStdString());
+                for (const Xls::ChartSheet &sheet : book ? book->chartSheets() : std::vector<Xls::ChartSheet>())
+                    lines << QString::fromStdString(sheet.name)
+                            + (sheet.visibility == Xls::SheetVisibility::Visible ? " visible" : " hidden");
+                return lines;
+            }
+            const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {path});
+            for (const QString &line : read.output.split(QLatin1Char('\n')).filter(QRegularExpression("^chart ")))
+                lines << line.section(QLatin1Char(' '), 1, 2);
+            return lines;
+        };
+        if (fixture.endsWith(QLatin1String(".xls"))) {
+            // The xls keeps every chart sheet; normal mode builds those of the common kinds and names the other.
+            const QStringList kept{"趋势 visible", "柱形图 visible", "饼图 hidden", "曲面 visible", "面积 visible"};
+            QCOMPARE(chartSheetsOf(call.targets.first()), kept);
+            QCOMPARE(chartSheetsOf(slim), (QStringList{"趋势 visible", "柱形图 visible", "饼图 hidden", "面积 visible"}));
+            QCOMPARE(normal.warnings, QStringList{"【chartsheets.xls】的图表工作表【曲面】无法转换，已略过"});
+            QCOMPARE(call.warnings, QStringList());
+            return;
+        }
+        const QString called = call.targets.first();
+        TABULON_VERIFY_LINT(called);
+        // A reference moved may be written absolute where it was relative: the cells are the point.
+        const auto objectLines = [](const QString &path) {
+            const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {path});
+            QStringList lines = read.output.trimmed().split(QLatin1Char('\n'));
+            for (QString &line : lines) {
+                QStringList fields = line.remove(QLatin1Char('$')).split(QLatin1Char(' '));
+                QStringList references = fields.value(4).split(QLatin1Char(','));
+                references.sort();
+                if (fields.size() > 4)
+                    fields[4] = references.join(QLatin1Char(','));
+                line = fields.join(QLatin1Char(' '));
+            }
+            return lines;
+        };
+        sheets.replaceInStrings(QStringLiteral("$"), QString());
+        QCOMPARE(objectLines(slim), sheets);
+        QCOMPARE(objectLines(called), sheets);
+        QCOMPARE(chartSheetsOf(slim), chartSheetsOf(called));
+        const auto content = [](const QString &path) {
+            const TestSupport::ProcessResult read =
+                TestSupport::runDataScript(QStringLiteral("support/book_content.py"), {path, "--results"});
+            return read.output.trimmed().split(QLatin1Char('\n')).mid(1); // the date system left out
+        };
+        QCOMPARE(content(slim), content(called));
+        QCOMPARE(normal.warnings, QStringList());
+        QCOMPARE(call.warnings, QStringList());
+        QCOMPARE(passed(normal.logs), QStringList{"图表工作表【图表】没有单元格，跳过"});
+        QCOMPARE(passed(call.logs), passed(normal.logs));
+        if (fixture == QLatin1String("report.xlsx"))
+            QVERIFY2(content(slim).contains("C2 n 50 General"), qPrintable(content(slim).join('\n')));
     }
 
     // Normal mode: a workbook that does not open (cut short, or no workbook at all) is passed with its reason

@@ -203,6 +203,79 @@ private slots:
         QCOMPARE(seen.firstCells, firstCells.isEmpty() ? expected : firstCells);
     }
 
+    // Both modes insert the same template into the same workbook: every picture, note and chart comes along, each
+    // chart reading the inserted copy of 数据 (not the user's 数据), the chart sheet with it, hidden, very hidden and
+    // protected sheets as they were, the cells and stored results alike. Only the names of clashing copies differ,
+    // each mode naming them its own way.
+    void modesInsertTheSameSheets_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QStringList>("expected"); // describe_objects.py's lines, "#" for a clashing copy's suffix
+        const QStringList report{"数据# visible 1 B2,E9 '数据#'!$B$2:$B$6,'数据#'!B1 -",
+                                 "图 visible 0 - '数据#'!$A$2:$A$6,'数据#'!$B$2:$B$6,'数据#'!B1 -",
+                                 "图表 visible 0 - '数据#'!$B$2:$B$6 -",
+                                 "藏# hidden 0 - - -",
+                                 "密 veryHidden 0 - - -",
+                                 "保护 visible 0 - - CC1A",
+                                 "明细 visible 0 - - -",
+                                 "数据 visible 0 - - -",
+                                 "Data visible 0 - - -",
+                                 "藏 hidden 0 - - -"};
+        const QString lo = QStringLiteral("'Data#'!");
+        const QStringList xls{"Data# visible 1 B6 " + lo + "$B$2:$B$10," + lo + "$B$2:$B$5," + lo + "$D$1," + lo
+                                  + "$D$2:$D$10," + lo + "$D$2:$D$5 -",
+                              "Notes visible 0 A1 - -", "数据 visible 0 - - -", "Data visible 0 - - -",
+                              "藏 hidden 0 - - -"};
+        for (const char *office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: report", office) << office << "report.xlsx" << report;
+            QTest::addRow("%s: xls report", office) << office << "lo-objects.xls" << xls;
+        }
+    }
+
+    void modesInsertTheSameSheets()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, templateName);
+        QFETCH(QStringList, expected);
+        const QString templatePath = m_folders.in + QLatin1Char('/') + templateName;
+        if (templateName.endsWith(QLatin1String(".xls")))
+            QVERIFY(QFile::copy(TestSupport::testDataDir() + QStringLiteral("/xls/lo-objects.xls"), templatePath));
+        else
+            QVERIFY(TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {"--awkward", templatePath}).ok());
+        const QString input = m_folders.in + QStringLiteral("/a.xlsx");
+        m_books.place({{input, {"数据", "Data", "~藏"}, 0}});
+        const auto lines = [](const QString &script, const QStringList &args) {
+            const TestSupport::ProcessResult read = TestSupport::runDataScript(script, args);
+            return read.ok() ? read.output.trimmed().split(QLatin1Char('\n')) : QStringList{read.errors};
+        };
+        QStringList seen[2];
+        for (const QString &mode : {QStringLiteral("normal"), office}) {
+            const QString folder = m_folders.out + QLatin1Char('/') + mode;
+            QDir().mkpath(folder);
+            const Outcome outcome =
+                insertSheets(mode, templatePath, {input}, folder, ofType(SheetFilterType::FirstSheet));
+            QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+            QCOMPARE(outcome.warnings, QStringList());
+            const QString target = outcome.targets.first();
+            TABULON_VERIFY_LINT(target);
+            const QString suffix = mode == QLatin1String("normal") ? QStringLiteral("-1") : QStringLiteral(" (2)");
+            const QStringList objects = lines(QStringLiteral("xlsx/describe_objects.py"), {target});
+            QCOMPARE(objects, QStringList(expected).replaceInStrings(QStringLiteral("#"), suffix));
+            // Sheet states from the workbook part (openpyxl reads none for a chart sheet), then the cells.
+            QStringList &view = seen[mode == QLatin1String("normal") ? 0 : 1];
+            view = readBook(target).sheets + lines(QStringLiteral("support/book_content.py"), {target, "--results"});
+            view.replaceInStrings(suffix, QStringLiteral("#"));
+        }
+        QCOMPARE(seen[0], seen[1]);
+        // The template's 1904 dates read the same days in the workbook's 1900 system; its formula saved without a
+        // result has one.
+        if (!templateName.endsWith(QLatin1String(".xls")))
+            QVERIFY2(seen[0].contains(QStringLiteral("C2 n 50 General"))
+                         && seen[0].contains(QStringLiteral("B2 d datetime.datetime(2024, 3, 1, 0, 0) yyyy-mm-dd")),
+                     qPrintable(seen[0].join('\n')));
+    }
+
     // "{文件名}" in either brace width becomes the workbook's base name when asked, and stays otherwise.
     void fillsTheFileName_data()
     {

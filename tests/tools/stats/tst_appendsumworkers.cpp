@@ -591,6 +591,63 @@ private slots:
     }
 
     // An xls input: normal mode writes the xlsx conversion; call mode keeps the xls with its formulas and results.
+    // Both modes on the same report, totals asked of every sheet: the pictures, notes, charts and where they read,
+    // the chart sheet, the sheet states and protection stay as they were; hidden sheets are passed alike, the chart
+    // sheet with the same line; the cells and stored results agree.
+    void modesLeaveTheRestAlone_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<int>("appendType");
+        for (const char *office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: total row", office) << office << 1;
+            QTest::addRow("%s: total column", office) << office << 2;
+        }
+    }
+
+    void modesLeaveTheRestAlone()
+    {
+        QFETCH(QString, office);
+        QFETCH(int, appendType);
+        const QString report = input(QStringLiteral("report.xlsx"));
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {"--awkward", report}).ok());
+        const AppendSumInfo info = appendType == 1 ? rowTotals({statOf(2, StatType::Sum)}) : columnTotals(2);
+        const auto run = [&](const QString &mode) {
+            const QString folder = m_folders.out + QLatin1Char('/') + mode;
+            QDir().mkpath(folder);
+            return runTotals(mode, folder, {report}, ofType(SheetFilterType::AllSheets), info);
+        };
+        const Outcome normal = run(QStringLiteral("normal"));
+        const Outcome call = run(office);
+        QVERIFY2(normal.errors.isEmpty(), qPrintable(normal.errors.join('\n')));
+        QVERIFY2(call.errors.isEmpty(), qPrintable(call.errors.join('\n')));
+        const auto lines = [](const QString &script, const QStringList &args) {
+            const TestSupport::ProcessResult read = TestSupport::runDataScript(script, args);
+            return read.ok() ? read.output.trimmed().split(QLatin1Char('\n')) : QStringList{read.errors};
+        };
+        const QStringList untouched = lines(QStringLiteral("xlsx/describe_objects.py"), {report})
+            + lines(QStringLiteral("xls/xlsx_chartsheets.py"), {report});
+        for (const Outcome *outcome : {&normal, &call}) {
+            const QString target = outcome->targets.first();
+            TABULON_VERIFY_LINT(target);
+            QCOMPARE(lines(QStringLiteral("xlsx/describe_objects.py"), {target})
+                         + lines(QStringLiteral("xls/xlsx_chartsheets.py"), {target}),
+                     untouched);
+            QCOMPARE(outcome->warnings.filter(QStringLiteral("隐藏")),
+                     (QStringList{"跳过隐藏的工作表【藏】", "跳过隐藏的工作表【密】"}));
+            QCOMPARE(outcome->logs.filter(QStringLiteral("图表工作表")), QStringList{"图表工作表【图表】没有单元格，跳过"});
+        }
+        // The label is written as text in call mode (number format "@"), in the totals' format in normal mode.
+        const auto content = [&](const QString &path) {
+            return lines(QStringLiteral("support/book_content.py"), {path, "--results"})
+                .replaceInStrings(QRegularExpression(QStringLiteral("^(\\S+ s '合计') \\S+$")), QStringLiteral("\\1"));
+        };
+        const QStringList seen = content(normal.targets.first());
+        QCOMPARE(seen, content(call.targets.first()));
+        // The formula saved without a result has one now, in both; IDs stay text.
+        QVERIFY2(seen.contains(QStringLiteral("C2 n 50 General")) && seen.contains(QStringLiteral("A2 s '00123' General")),
+                 qPrintable(seen.join('\n')));
+    }
+
     void xlsInput_data()
     {
         QTest::addColumn<QString>("mode");
