@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
@@ -336,6 +338,19 @@ QTextBrowser *ExcelBase::createLog()
     log->setPlaceholderText(QStringLiteral("日志窗口"));
     log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return log;
+}
+
+QString ExcelBase::emptyFoldersNote(const QList<QUrl> &urls)
+{
+    QStringList empty;
+    for (const QUrl &url : urls) {
+        const QFileInfo info(url.toLocalFile());
+        if (info.isDir() && QDir(info.filePath()).entryList(QDir::Files).isEmpty())
+            empty << info.fileName();
+    }
+    if (empty.isEmpty())
+        return QString();
+    return QStringLiteral("以下文件夹中没有文件（子文件夹中的文件不导入）：\n") + empty.join(QLatin1Char('\n'));
 }
 
 QPushButton *ExcelBase::createBrowseButton()

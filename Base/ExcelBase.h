@@ -25,6 +25,7 @@ class QSpacerItem;
 class QProgressBar;
 class QPushButton;
 class QTextBrowser;
+class QUrl;
 
 // One help entry: a question and its answer lines (a line beginning with "http" is shown as a link).
 struct AboutInfo
@@ -111,6 +112,9 @@ public:
     bool confirmClear(const QString &what);
     // The status of a page that has nothing to work on yet.
     static QString waitingStatus() { return QStringLiteral("请拖入文件"); }
+    // The note for dropped folders that hold no file at their top level (a batch takes only those files), as a
+    // log text naming them; empty when every dropped folder gave files.
+    static QString emptyFoldersNote(const QList<QUrl> &urls);
     // The "浏览" button of a template or task row.
     QPushButton *createBrowseButton();
     // A path field of a template or task row: it takes drops through the page and says so in its tool-tip.

@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 ExcelBaseLine::ExcelBaseLine(const AppInfo &info, QWidget *parent)
     : ExcelBase(info, parent)
@@ -126,18 +127,20 @@ void ExcelBaseLine::dropEvent(QDropEvent *event)
         return;
 
     const int y = qRound(event->posF().y());
-    // A row reaches down to the lower of its box and its button (the button may stand taller than the box).
-    const auto bottomOf = [this](const QWidget *box, const QWidget *button) {
-        return qMax(box->mapTo(this, QPoint(0, 0)).y() + box->height(),
-                    button->mapTo(this, QPoint(0, 0)).y() + button->height());
+    // A row reaches down to its lowest widget: the browse button stands taller than its path box.
+    const auto bottomOf = [this](std::initializer_list<const QWidget *> row) {
+        int bottom = 0;
+        for (const QWidget *widget : row)
+            bottom = qMax(bottom, widget->mapTo(this, QPoint(0, 0)).y() + widget->height());
+        return bottom;
     };
-    if (y <= bottomOf(lineEditTemplate, pushButtonTemplate)) {
+    if (y <= bottomOf({labelTemplate, lineEditTemplate, pushButtonTemplate})) {
         if (!acceptTemplate(path))
             return;
         FileBatch::tellFirstOnly(this, urls.size(), path);
         templatePath = path;
         lineEditTemplate->setText(path);
-    } else if (y <= bottomOf(lineEditTask, pushButtonTask)) {
+    } else if (y <= bottomOf({labelTask, lineEditTask, pushButtonTask})) {
         if (QFileInfo(path).isDir()) {
             Prompt::information(this, QStringLiteral("提示"),
                                 QStringLiteral("文件类型不支持：%1").arg(QFileInfo(path).fileName()));

@@ -87,6 +87,8 @@ void ExcelBaseList::dropEvent(QDropEvent *event)
     const QStringList paths = FileBatch::droppedPaths(event->mimeData()->urls(), false);
     if (!paths.isEmpty())
         addFiles(paths);
+    if (const QString note = emptyFoldersNote(event->mimeData()->urls()); !note.isEmpty() && !taskCycle->isRunning())
+        taskCycle->appendRedLine(note);
 }
 
 void ExcelBaseList::closeEvent(QCloseEvent *event)

@@ -145,6 +145,8 @@ void ExcelBaseMult::dropEvent(QDropEvent *event)
         const QStringList paths = FileBatch::droppedPaths(event->mimeData()->urls(), false);
         if (!paths.isEmpty())
             addFiles(paths);
+        if (const QString note = emptyFoldersNote(event->mimeData()->urls()); !note.isEmpty() && !taskCycle->isRunning())
+            taskCycle->appendRedLine(note);
         return;
     }
     const QStringList paths = FileBatch::droppedPaths(event->mimeData()->urls(), true);

@@ -837,9 +837,11 @@ void ExcelBaseView::startWorker(Worker *taskWorker, QThread *thread)
             Prompt::warning(this, QStringLiteral("提示"), text);
         });
     });
-    connect(taskWorker, &Worker::workerFinished, this, [this, release, warnings] {
-        release([this, warnings] {
-            QString text = QStringLiteral("完成");
+    connect(taskWorker, &Worker::workerFinished, this, [this, release, warnings](const QString &closing) {
+        release([this, warnings, closing] {
+            // A page whose task writes a file may ask for the worker's closing notice, which names it.
+            const bool namesFile = property(TablePage::namesExportedFile).toBool() && !closing.isEmpty();
+            QString text = namesFile ? closing : QStringLiteral("完成");
             if (!warnings->isEmpty())
                 text += QLatin1Char('\n') + warnings->join(QLatin1Char('\n'));
             TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, text);

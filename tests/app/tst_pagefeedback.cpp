@@ -213,6 +213,7 @@ private slots:
         Prompt::Script script;
         std::unique_ptr<ExcelBase> page = openPage(id);
         QVERIFY(page);
+        TablePageTest::wearProgramLook(page.get());
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
 
@@ -232,7 +233,23 @@ private slots:
             QVERIFY(!path.isEmpty());
             dropOn(boxes.at(i), {path});
             QCOMPARE(boxes.at(i)->text(), path);
-            dropped.append(path);
+            // The box's row reaches down to its taller browse button: a drop there fills the box too.
+            QLineEdit *box = boxes.at(i);
+            const QPoint boxTop = box->mapTo(page.get(), QPoint(0, 0));
+            int rowBottom = boxTop.y() + box->height();
+            for (QPushButton *button : page->findChildren<QPushButton *>()) {
+                const int top = button->mapTo(page.get(), QPoint(0, 0)).y();
+                if (button->isVisible() && button->text() == QStringLiteral("浏览") && top <= boxTop.y() + box->height()
+                    && top + button->height() >= boxTop.y())
+                    rowBottom = qMax(rowBottom, top + button->height());
+            }
+            const QString lower = i == 0 && wordTemplate ? document(name + QStringLiteral("-2.docx"))
+                                                         : workbook(name + QStringLiteral("-2.xlsx"));
+            drop(page.get(), {lower}, QPoint(boxTop.x() + box->width() / 2, rowBottom - 1));
+            QVERIFY2(box->text() == lower,
+                     qPrintable(QStringLiteral("row bottom %1, box bottom %2: %3")
+                                    .arg(rowBottom).arg(boxTop.y() + box->height()).arg(box->text())));
+            dropped.append(lower);
         }
         if (auto *dropLabel = page->findChild<QLabel *>(QStringLiteral("dropLabel")); dropLabel && dropLabel->isVisible())
             dropOn(dropLabel, {workbook(QStringLiteral("批量.xlsx"))});
@@ -426,9 +443,9 @@ book.save(sys.argv[1])
     void statusTakesTheRowsFreeWidth_data()
     {
         QTest::addColumn<int>("id");
-        // A list, a two-path, a template (批量替换内容), a sheet-table, a table and a two-table page, and the most
-        // crowded controls (提取Word表格).
-        for (const int id : {34, 22, 36, 1, 25, 23, 57})
+        // A list, a two-path, a template (批量替换内容), a sheet-table, a table and a two-table page, the most
+        // crowded controls (提取Word表格) and a table page with tool rows above its table (隔行背景色).
+        for (const int id : {34, 22, 36, 1, 25, 23, 57, 61})
             QTest::newRow(qPrintable(toolRecord(id).name)) << id;
     }
 
@@ -488,6 +505,48 @@ book.save(sys.argv[1])
             QVERIFY2(bar->width() <= qMax(bar->sizeHint().width(), bar->minimumWidth()) + 2,
                      qPrintable(QStringLiteral("bar %1").arg(bar->width())));
         }
+    }
+
+    // Every dropped file and folder is accounted for on the batch pages: a folder gives its own files, a folder
+    // with none at its top level is named in the log, and files dropped again are named, not listed twice.
+    void droppedFoldersAndRepeatsAccountedFor_data()
+    {
+        QTest::addColumn<int>("id");
+        for (const int id : {34, 36})
+            QTest::newRow(qPrintable(toolRecord(id).name)) << id;
+    }
+
+    void droppedFoldersAndRepeatsAccountedFor()
+    {
+        QFETCH(int, id);
+        const QString full = folders.path + QStringLiteral("/有表");
+        const QString nested = folders.path + QStringLiteral("/只有子文件夹");
+        QVERIFY(QDir().mkpath(full) && QDir().mkpath(nested + QStringLiteral("/下层")));
+        QVERIFY(!workbook(QStringLiteral("有表/客户.xlsx")).isEmpty());
+        QVERIFY(!workbook(QStringLiteral("只有子文件夹/下层/深处.xlsx")).isEmpty());
+        Prompt::Script script;
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        QVERIFY(page);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        auto *list = page->findChild<QListWidget *>();
+        QVERIFY(list);
+        auto *log = page->findChild<QTextBrowser *>();
+        QVERIFY(log);
+        // On the batch's drop area (below the template row of a template page).
+        QWidget *area = page->findChild<QLabel *>(QStringLiteral("dropLabel"));
+        QVERIFY(area && area->isVisible());
+        const QPoint where(page->width() / 2, area->mapTo(page.get(), QPoint(0, 0)).y() + 20);
+        drop(page.get(), {full, nested}, where);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(logTexts(log).mid(logTexts(log).size() - 2),
+                 (QStringList{QStringLiteral("以下文件夹中没有文件（子文件夹中的文件不导入）："),
+                              QStringLiteral("只有子文件夹")}));
+        drop(page.get(), {full}, where);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(logTexts(log).mid(logTexts(log).size() - 2),
+                 (QStringList{QStringLiteral("以下文件已导入："), QStringLiteral("客户.xlsx")}));
+        QVERIFY(script.requests().isEmpty());
     }
 
     // 清空 asks before it lets go of what a page holds: answered no, all stays; yes, the page is empty again.

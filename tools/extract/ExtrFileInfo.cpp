@@ -1,6 +1,7 @@
 #include "tools/extract/ExtrFileInfo.h"
 
 #include "Base/FileBatch.h"
+#include "Base/TablePage.h"
 #include "dialogs/Prompt.h"
 #include "Base/TaskCycle.h"
 #include "workers/FileAccess.h"
@@ -74,6 +75,8 @@ ExtrFileInfo::ExtrFileInfo(const AppInfo &info, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     dropLabel->setText(QStringLiteral("框选文件夹或多个文件拖入窗口"));
     pushButtonExport->setText(QStringLiteral("导出"));
+    // The export's end names the workbook written.
+    setProperty(TablePage::namesExportedFile, true);
 
     checkBoxSubFolders = new QCheckBox(QStringLiteral("获取子文件夹"), this);
     checkBoxSubFolders->setObjectName(QStringLiteral("checkBoxSubFolders"));

@@ -145,8 +145,15 @@ void WorkerExtrWordTable::slotToExtrWordTable(QStringList filePathListImport, QS
                                               QString directory, bool isUnion, int extrType)
 {
     emit workerMessage(QStringLiteral("启动办公软件"));
-    if (startExcel() && startWord() && extractDocuments(filePathListImport, filePathListExport, isUnion, extrType))
-        finishTask(directory);
+    m_withoutTables.clear();
+    if (startExcel() && startWord() && extractDocuments(filePathListImport, filePathListExport, isUnion, extrType)) {
+        const QString empty = QStringLiteral("以下文档中没有表格，导出的工作簿为空：\n")
+                              + m_withoutTables.join(QLatin1Char('\n'));
+        if (!filePathListImport.isEmpty() && m_withoutTables.size() == filePathListImport.size())
+            emit workerOnError(QStringLiteral("没有提取到任何表格\n") + empty);
+        else
+            finishTask(directory, m_withoutTables.isEmpty() ? QString() : empty);
+    }
     quitWord();
     quitExcel();
 }
@@ -207,6 +214,8 @@ bool WorkerExtrWordTable::extractDocument(QAxObject *doc, QAxObject *book, const
     }
     const int t = tables->property("Count").toInt();
     emit workerShowLog(QStringLiteral("表格数量：%1").arg(t));
+    if (t == 0)
+        m_withoutTables << QFileInfo(path).fileName();
 
     // The sheets: one with isUnion, else one per table (at least one). A sheet the suite refuses to add or delete
     // ends the adjusting rather than looping.

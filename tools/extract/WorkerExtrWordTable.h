@@ -30,4 +30,6 @@ private:
     // The bar runs over the whole batch: document m_document of m_documents, full only once the last is saved.
     int m_document = 0;
     int m_documents = 1;
+    // The documents of the batch that hold no table: their workbooks are empty, and the end says so.
+    QStringList m_withoutTables;
 };

@@ -73,13 +73,18 @@ void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)
     if (type != 1 && type != 2)
         return;
     const int n = dirPathList.size();
+    // What the end tells: a task that removed nothing says why instead of "处理完成".
+    QStringList skipped;
+    QStringList failed;
+    int removedCount = 0;
     for (int i = 1; i <= n && running; ++i) {
         const QString &path = dirPathList.at(i - 1);
         const QDir dir(path);
         const QFileInfo info(path);
         // Gone since it was listed (or removed as a sub-folder earlier in this task): nothing was deleted here.
         if (!info.exists() && !info.isSymLink()) {
-            emit workerShowLog(QStringLiteral("文件夹不存在，跳过：") + path);
+            skipped << QStringLiteral("文件夹不存在，跳过：") + path;
+            emit workerShowLog(skipped.last());
             updateProgress(int(std::ceil(i * 100.0 / n)));
             continue;
         }
@@ -95,16 +100,32 @@ void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)
                 collectSubDirs(dir, removals);
         }
         if (!empty) {
-            emit workerShowLog(QStringLiteral("文件夹内有文件，跳过：") + path);
+            skipped << QStringLiteral("文件夹内有文件，跳过：") + path;
+            emit workerShowLog(skipped.last());
         } else {
             removals.append(path);
             bool removed = true;
             for (const QString &folder : qAsConst(removals))
                 removed = removeEmptyFolder(folder) && removed;
+            if (removed)
+                ++removedCount;
+            else
+                failed << path;
             emit workerShowLog((removed ? QStringLiteral("删除成功：") : QStringLiteral("删除失败：")) + path);
         }
         updateProgress(int(std::ceil(i * 100.0 / n)));
     }
-    if (running)
-        emit workerFinished(QStringLiteral("处理完成"));
+    if (!running)
+        return;
+    QStringList failures;
+    for (const QString &path : qAsConst(failed))
+        failures << QStringLiteral("删除失败：") + path;
+    if (removedCount == 0) {
+        emit workerOnError(QStringLiteral("没有删除任何文件夹\n") + (skipped + failures).join(QLatin1Char('\n')));
+        return;
+    }
+    QString closing = QStringLiteral("处理完成");
+    if (!failures.isEmpty())
+        closing += QStringLiteral("\n删除失败%1个：\n").arg(failures.size()) + failed.join(QLatin1Char('\n'));
+    emit workerFinished(closing);
 }

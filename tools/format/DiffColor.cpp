@@ -2,6 +2,7 @@
 
 #include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
+#include "Base/TablePage.h"
 #include "Base/UnreadableFiles.h"
 #include "dialogs/SelectSheetDialog.h"
 #include "tools/format/WorkerDiffColorCom.h"
@@ -55,9 +56,10 @@ DiffColor::DiffColor(const AppInfo &info, QWidget *parent) : ExcelBaseView(info,
         column->insertLayout(1, createStyleBar());
     }
 
-    labelMessage->hide();
+    // The status stays: it tells what to drop, what was loaded and how the colouring ended.
     progressBar->hide();
     pushButtonClear->hide();
+    setProperty(TablePage::namesExportedFile, true);
     dropLabel->setText(QStringLiteral("将表格文件拖入窗口预览效果"));
     checkBoxCover->show();
     comboBoxMode->show();
@@ -314,6 +316,7 @@ void DiffColor::loadFile(const QString &path)
             continue;
         tableView->setSpan(range.firstRow() - 1, range.firstColumn() - 1, range.rowCount(), range.columnCount());
     }
+    labelMessage->setText(QStringLiteral("加载完成"));
 }
 
 void DiffColor::applyStyle(const TableStyle &style)

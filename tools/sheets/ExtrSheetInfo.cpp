@@ -1,6 +1,7 @@
 #include "tools/sheets/ExtrSheetInfo.h"
 
 #include "Base/FileBatch.h"
+#include "Base/TablePage.h"
 #include "dialogs/Prompt.h"
 #include "Base/UnreadableFiles.h"
 #include "workers/TaskGuard.h"
@@ -98,6 +99,8 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoCom(QStringList filePathList)
             record.hidden = sheet->property("Visible").toInt() != -1;
             emit signalToAddRow(record);
         }
+        if (running)
+            emit fileListed(file.path);
         book->dynamicCall("Close(Variant)", 0);
         sheets.reset();
         book.reset();
@@ -138,6 +141,8 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
         }
         if (failed)
             emit fileUnreadable(UnreadableFiles::lineFor(path));
+        if (running)
+            emit fileListed(file.path);
         reportFileDone(k, n);
     }
     emit workerFinished(QStringLiteral("完成"));
@@ -153,6 +158,8 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     dropLabel->setText(QStringLiteral("框选文件夹或多个表格文件拖入窗口"));
     pushButtonExport->setText(QStringLiteral("导出"));
+    // The export's end names the workbook written.
+    setProperty(TablePage::namesExportedFile, true);
     comboBoxMode->setToolTip(QStringLiteral("两种工作模式获取到的行数可能不一样\n调用模式获取的是当前使用范围\n"
                                             "普通模式获取的是文件实际行数"));
     qRegisterMetaType<SheetInfoE>("SheetInfoE");
@@ -194,9 +201,18 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
         if (fromShownRun())
             unreadableLines.append(line);
     });
+    connect(worker, &WorkerExtrSheetInfo::fileListed, this, [this](const QString &path) {
+        if (!fromShownRun())
+            return;
+        // A file that sent no row (it did not open) is not listed: dropped again, it is tried again.
+        if (path == unfinishedFile)
+            listedFiles.insert(path);
+        unfinishedFile.clear();
+    });
     connect(worker, &Worker::workerOnError, this, [this](const QString &text) {
         if (!fromShownRun())
             return;
+        dropUnfinishedRows();
         becomeIdle(TaskCycle::End::Failed, text);
         Prompt::warning(this, QStringLiteral("提示"), text, QMessageBox::Ok);
         reportUnreadable();
@@ -204,6 +220,7 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
     connect(worker, &Worker::workerFinished, this, [this](const QString &text) {
         if (!fromShownRun())
             return;
+        unfinishedFile.clear();
         becomeIdle(TaskCycle::End::Finished, text);
         reportUnreadable();
     });
@@ -222,10 +239,14 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
             runCancelled = true;
         hasWaitingRun = false;
         QThread::sleep(1);
+        dropUnfinishedRows();
         becomeIdle(TaskCycle::End::Cancelled);
         reportUnreadable();
     });
-    connect(this, &ExcelBase::pageCleared, this, [this] { listedFiles.clear(); });
+    connect(this, &ExcelBase::pageCleared, this, [this] {
+        listedFiles.clear();
+        unfinishedFile.clear();
+    });
     workerThread->start(QThread::InheritPriority);
 
     comboBoxMode->show();
@@ -265,6 +286,15 @@ void ExtrSheetInfo::reportUnreadable()
     const QStringList lines = unreadableLines;
     unreadableLines.clear();
     UnreadableFiles::show(this, QStringLiteral("以下文件无法读取（已跳过）：\n"), lines);
+}
+
+void ExtrSheetInfo::dropUnfinishedRows()
+{
+    if (unfinishedFile.isEmpty())
+        return;
+    unfinishedFile.clear();
+    if (unfinishedFrom < model->rowCount())
+        model->removeRows(unfinishedFrom, model->rowCount() - unfinishedFrom);
 }
 
 void ExtrSheetInfo::becomeIdle(TaskCycle::End end, const QString &text)
@@ -385,12 +415,18 @@ void ExtrSheetInfo::launch(const QStringList &filePathList)
 
 void ExtrSheetInfo::slotToAddRow(SheetInfoE info)
 {
-    listedFiles.insert(info.path);
     const int row = model->rowCount();
+    if (info.path != unfinishedFile) {
+        unfinishedFile = info.path;
+        unfinishedFrom = row;
+    }
     model->insertRows(row, 1);
     const QList<QVariant> values{info.fileName, info.workbook, info.fileType, info.sheetName, info.rows, info.cols};
     for (int column = 0; column < values.size(); ++column)
         model->setData(row, column, values.at(column), Qt::EditRole);
+    // The counts read as numbers do in a sheet: to the right.
+    for (const int column : {4, 5})
+        model->setData(row, column, int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
     if (!info.hidden)
         return;
     QFont font = model->data(row, 0, Qt::FontRole).value<QFont>();

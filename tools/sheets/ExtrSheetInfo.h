@@ -39,6 +39,8 @@ signals:
     void signalToAddRow(SheetInfoE info);
     // A file of the run that did not open, as "name：reason"; the run goes on.
     void fileUnreadable(QString line);
+    // Every sheet of the file was sent (a cancel had not cut its listing short).
+    void fileListed(QString path);
     // After every run, finished, failed or cancelled, once the worker is free for the next one.
     void runEnded();
 
@@ -82,8 +84,12 @@ public:
     bool runCancelled = false;
     bool hasWaitingRun = false;
     QStringList waitingFiles;
-    // The files whose sheets the table lists: a file dropped again is not listed twice.
+    // The files whose sheets the table lists whole: a file dropped again is not listed twice.
     QSet<QString> listedFiles;
+    // The file whose rows are coming in, and its first row: a run cancelled halfway through it takes them away,
+    // so that a workbook is listed whole or not at all.
+    QString unfinishedFile;
+    int unfinishedFrom = 0;
 
 signals:
     void signalToExtrSheetInfo(QStringList filePathList, QAbstractItemModel *model);
@@ -105,6 +111,7 @@ private:
     bool fromShownRun() const { return !runCancelled; }
     // The files of the run that did not open, in one box, once.
     void reportUnreadable();
+    void dropUnfinishedRows();
     // Back to idle: no status and no bar, "导入" again, "导出" and "清空" enabled.
     void becomeIdle(TaskCycle::End end, const QString &text = QString());
 };

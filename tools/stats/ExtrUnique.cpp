@@ -27,6 +27,8 @@ ExtrUnique::ExtrUnique(const AppInfo &info, QWidget *parent)
     : ExcelBaseView(info, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The export's end names the workbook written.
+    setProperty(TablePage::namesExportedFile, true);
     aboutList.append({QStringLiteral("选项解释"),
                       {QStringLiteral("主要列：提取每一行（勾选的）主要列的值，用于去重分组。"),
                        QStringLiteral("保留一行：分组并去重后，如其他列（未勾选的）有多组值，只保留第一组。"),

@@ -198,6 +198,7 @@ private slots:
         script.answerPath(out);
         page->pushButtonExport->click();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out) && !page->isTransferring(), 30000);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|导出成功：") + out);
         TABULON_VERIFY_LINT(out);
         TABULON_PYTHON(read, QStringLiteral(R"(
 import sys, openpyxl

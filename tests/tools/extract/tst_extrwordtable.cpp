@@ -360,7 +360,10 @@ print(" ".join("%s=%s" % (c.coordinate, c.value) for row in ws.iter_rows() for c
         writeDocument(two, {"a1|x/a2|x/a3|x", "b1|y|z/b2|y|z/b3|y|z/b4|y|z"});
         const QString none = in + QStringLiteral("/none.docx");
         writeDocument(none, {});
-        QCOMPARE(runPage({two, none}, isUnion, 1), QStringList{QStringLiteral("任务完成，导出位置：") + out});
+        // The end names the document without a table, whose workbook is empty.
+        QCOMPARE(runPage({two, none}, isUnion, 1),
+                 QStringList{QStringLiteral("任务完成，导出位置：") + out
+                             + QStringLiteral("\n以下文档中没有表格，导出的工作簿为空：\nnone.docx")});
         const QJsonObject look = readBook(out + QStringLiteral("/two.xlsx"));
         QStringList sheets;
         for (const QJsonValue &name : look.value("sheets").toArray()) {
@@ -377,6 +380,10 @@ print(" ".join("%s=%s" % (c.coordinate, c.value) for row in ws.iter_rows() for c
         QCOMPARE(empty.value("sheets").toArray().size(), 1);
         QCOMPARE(cellsOf(empty.value(empty.value("sheets").toArray().at(0).toString()).toObject()), QStringLiteral("{}"));
         TABULON_VERIFY_LINT(out + QStringLiteral("/none.xlsx"));
+
+        // Alone, it extracts nothing: no "任务完成".
+        QCOMPARE(runPage({none}, isUnion, 1),
+                 QStringList{QStringLiteral("没有提取到任何表格\n以下文档中没有表格，导出的工作簿为空：\nnone.docx")});
     }
 
     void progressAndStatus()

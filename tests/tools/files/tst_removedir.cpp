@@ -99,18 +99,23 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("log");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("mode 1") << 0 << QStringList{"文件夹内有文件，跳过：A"} << QStringList{"A/", "A/sub/"};
-        QTest::newRow("mode 2") << 1 << QStringList{"删除成功：A"} << QStringList{};
-        QTest::newRow("mode 3") << 2 << QStringList{"删除成功：A/sub", "删除成功：A"} << QStringList{};
+        QTest::addColumn<QString>("end");
+        // "处理完成" only when a folder went; a task that removed none ends with why.
+        QTest::newRow("mode 1") << 0 << QStringList{"文件夹内有文件，跳过：A"} << QStringList{"A/", "A/sub/"}
+                                << "提示|没有删除任何文件夹\n文件夹内有文件，跳过：A";
+        QTest::newRow("mode 2") << 1 << QStringList{"删除成功：A"} << QStringList{} << "提示|处理完成";
+        QTest::newRow("mode 3") << 2 << QStringList{"删除成功：A/sub", "删除成功：A"} << QStringList{} << "提示|处理完成";
     }
     void modes()
     {
         QFETCH(int, mode);
         QFETCH(QStringList, log);
         QFETCH(QStringList, left);
+        QFETCH(QString, end);
         QVERIFY(QDir().mkpath(root + "/A/sub"));
         QCOMPARE(run({root + "/A"}, mode), log);
         QCOMPARE(tree(root), left);
+        QCOMPARE(lastBox, end);
     }
 
     // A listed folder gone before the start is said to be gone, in each mode; the others are handled.
@@ -278,9 +283,13 @@ private:
         page->pushButtonExport->click();
         if (!QTest::qWaitFor([this] { return page->pushButtonExport->text() == QStringLiteral("执行"); }, 30000))
             return {"timeout"};
+        lastBox = messages(script).value(messages(script).size() - 1).replace(root + "/", "");
+        // The task's own lines, not the end's repetition of them.
         QStringList lines;
         for (QString line : page->textBrowserLog->toPlainText().split('\n')) {
             line = line.mid(line.indexOf(' ') + 1);
+            if (line.startsWith("没有删除任何文件夹"))
+                break;
             if (line.startsWith("删除") || line.startsWith("文件夹"))
                 lines << line.replace(root + "/", "");
         }
@@ -290,6 +299,8 @@ private:
     std::unique_ptr<QTemporaryDir> work;
     QString root;
     RemoveDir *page = nullptr;
+    // The last box of the last run: how the task ended.
+    QString lastBox;
 };
 
 QTEST_MAIN(RemoveDirTest)

@@ -182,7 +182,9 @@ private:
 void DiffColorTest::pageAsBuilt()
 {
     QCOMPARE(page->size(), QSize(600, 600));
-    QVERIFY(page->labelMessage->isHidden());
+    // The status tells what to do from the first moment.
+    QVERIFY(!page->labelMessage->isHidden());
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("请拖入文件"));
     QVERIFY(page->progressBar->isHidden());
     QVERIFY(page->pushButtonClear->isHidden());
     QVERIFY(!page->checkBoxCover->isHidden());
@@ -349,10 +351,14 @@ void DiffColorTest::exportNormalMode()
     PageTest::drop(page, {input});
     page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
     Prompt::Script script;
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("加载完成"));
     const QString target = output.filePath(QStringLiteral("normal.xlsx"));
     runExport(script, target);
     QCOMPARE(script.requests().first().directory,
              desktopPath + QStringLiteral("/groups-隔行背景色.xlsx"));
+    // The end box and the status name the file written.
+    QCOMPARE(messages(script).last(), QStringLiteral("提示|任务完成，导出位置：") + target);
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("任务完成，导出位置：") + target);
     TABULON_VERIFY_LINT(target);
     TABULON_PYTHON(result, QString::fromUtf8(readScript), {target});
     const QStringList lines = result.output.split(QLatin1Char('\n'));
@@ -371,7 +377,8 @@ void DiffColorTest::exportNormalMode()
     page->checkBoxCover->setChecked(true);
     script.clearRequests();
     runExport(script, QString());
-    QVERIFY(messages(script).contains(QStringLiteral("提示|完成")));
+    QVERIFY2(messages(script).contains(QStringLiteral("提示|任务完成，导出位置：") + input),
+             qPrintable(messages(script).join('\n')));
     for (const Prompt::Request &request : script.requests())
         QVERIFY(request.kind != Prompt::Kind::SaveFile);
     TABULON_PYTHON(covered, QString::fromUtf8(readScript), {input});
@@ -569,7 +576,7 @@ with open(sys.argv[1], "wb") as f:
     runExport(script, target);
     // The page has no log: the closing box names what was left out.
     const QStringList shown = messages(script);
-    QVERIFY2(!shown.isEmpty() && shown.last().startsWith(QStringLiteral("提示|完成\n"))
+    QVERIFY2(!shown.isEmpty() && shown.last().startsWith(QStringLiteral("提示|任务完成，导出位置：") + target + QLatin1Char('\n'))
                  && shown.last().contains(QStringLiteral("的工作表<Sheet>中的图表无法转换，已略过")),
              qPrintable(shown.join('\n')));
     TABULON_VERIFY_LINT(target);
@@ -633,7 +640,7 @@ void DiffColorTest::oldFileStaysUntilSaved()
         QVERIFY(trashed.isEmpty());
         return;
     }
-    QVERIFY2(said.contains(QStringLiteral("提示|完成")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("提示|任务完成，导出位置：") + result), qPrintable(said));
     TABULON_VERIFY_LINT(result);
     TABULON_PYTHON(coloured, QString::fromUtf8(readScript), {result});
     QVERIFY2(coloured.output.startsWith(QStringLiteral("solid FF70AD47")), qPrintable(coloured.output));

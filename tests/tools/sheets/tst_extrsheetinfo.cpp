@@ -199,6 +199,15 @@ private slots:
         dropOn(page.get(), {path});
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
         QCOMPARE(tableRows(page.get()), expected);
+        // The counts stand to the right, as numbers do in a sheet; the names to the left.
+        const auto horizontal = [&page](int row, int column) {
+            return Qt::Alignment(page->model->data(row, column, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        };
+        for (int row = 0; row < page->model->rowCount(); ++row) {
+            QCOMPARE(horizontal(row, 4), Qt::AlignRight);
+            QCOMPARE(horizontal(row, 5), Qt::AlignRight);
+            QVERIFY(horizontal(row, 3) != Qt::AlignRight);
+        }
         QCOMPARE(page->progressBar->value(), 100);
         QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
     }
@@ -357,7 +366,8 @@ private slots:
             QVERIFY2(trace.last().contains("Quit"), qPrintable(trace.join('\n')));
     }
 
-    // The page's cancel: idle again after about a second with the rows kept; the next run starts the suite again.
+    // The page's cancel: idle again after about a second with the rows of the workbooks listed whole kept; the next
+    // run starts the suite again.
     void pageCancelsACallModeRun()
     {
         QStringList files;
@@ -382,7 +392,7 @@ private slots:
         QVERIFY(clock.elapsed() >= 900);
         QCOMPARE(page->labelMessage->text(), QStringLiteral("任务已取消"));
         const int kept = page->model->rowCount();
-        QVERIFY(kept >= 1);
+        QVERIFY2(kept % 3 == 0, qPrintable(tableRows(page.get()).join('\n')));
         QVERIFY2(kept < 120, "the run was not stopped");
         QTest::qWait(200);
 
@@ -396,7 +406,8 @@ private slots:
     }
 
     // A run started right after a cancel, while the cancelled one may still be reading: the cancelled run adds
-    // nothing more and its end does not end the new run on screen; the new run lists its own file once.
+    // nothing more (the workbook it was reading is taken away) and its end does not end the new run on screen; the
+    // new run lists its own file once.
     void cancelThenANewRun_data()
     {
         QTest::addColumn<QString>("mode");
@@ -416,23 +427,56 @@ private slots:
         m_books.place({{next, {"N1"}}});
         auto page = newPage(mode);
         QVERIFY(page);
-        int kept = -1;
+        bool cancelled = false;
         connect(page->worker, &WorkerExtrSheetInfo::signalToAddRow, page.get(), [&] {
-            if (kept >= 0)
+            if (cancelled)
                 return;
-            kept = page->model->rowCount(); // the page has added the row first
+            cancelled = true;
             page->pushButtonImport->click();
             dropOn(page.get(), {next});
         });
         dropOn(page.get(), files);
-        QTRY_VERIFY_WITH_TIMEOUT(kept >= 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
         QTest::qWait(300);
-        const QStringList rows = tableRows(page.get());
-        QVERIFY2(rows.size() == kept + 1, qPrintable(rows.join('\n')));
-        QCOMPARE(rows.last(), QString("next.xlsx|next|xlsx|N1|3|3"));
-        QCOMPARE(rows.filter("next.xlsx").size(), 1);
+        QCOMPARE(tableRows(page.get()), QStringList{"next.xlsx|next|xlsx|N1|3|3"});
         QVERIFY(isIdle(page.get()));
+    }
+
+    // A workbook whose listing a cancel cut short is not counted as listed: its rows go, and dropped again it is
+    // listed whole, without "已在列表中"; a workbook listed whole before the cancel stays listed.
+    void cancelHalfwayLeavesTheWorkbookUnlisted_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("normal") << "normal";
+        QTest::newRow("Excel") << "Excel";
+    }
+
+    void cancelHalfwayLeavesTheWorkbookUnlisted()
+    {
+        QFETCH(QString, mode);
+        const QString whole = m_folders.in + "/a.xlsx";
+        const QString cut = m_folders.in + "/b.xlsx";
+        m_books.place({{whole, {"A1"}}, {cut, {"B1", "B2", "B3"}}});
+        auto page = newPage(mode);
+        QVERIFY(page);
+        Prompt::Script script;
+        bool cancelled = false;
+        connect(page->worker, &WorkerExtrSheetInfo::signalToAddRow, page.get(), [&](const SheetInfoE &info) {
+            if (cancelled || info.sheetName != "B1")
+                return;
+            cancelled = true;
+            page->pushButtonImport->click();
+        });
+        dropOn(page.get(), {whole, cut});
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled && isIdle(page.get()), 30000);
+        QCOMPARE(tableRows(page.get()), QStringList{"a.xlsx|a|xlsx|A1|3|3"});
+
+        dropOn(page.get(), {whole, cut});
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && page->progressBar->value() == 100, 30000);
+        QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|1个文件已在列表中，未重复添加"});
+        QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|A1|3|3", "b.xlsx|b|xlsx|B1|3|3",
+                                                     "b.xlsx|b|xlsx|B2|3|3", "b.xlsx|b|xlsx|B3|3|3"}));
     }
 
     // The mode box picks the slot of the next run; a switch during a run leaves that run alone.
@@ -507,7 +551,7 @@ private slots:
         const QString exported = m_folders.out + "/信息.xlsx";
         script.answerPath(exported);
         page->pushButtonExport->click();
-        QTRY_COMPARE_WITH_TIMEOUT(PageTest::promptTexts(script).last(), QStringLiteral("提示|导出成功"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(PageTest::promptTexts(script).last(), "提示|导出成功：" + exported, 30000);
         TABULON_VERIFY_LINT(exported);
         const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
 import sys, openpyxl
