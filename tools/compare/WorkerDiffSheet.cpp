@@ -94,8 +94,9 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
     // one of the compared copies.
     TaskOutputs outputs(directory, QStringList{filePathTeml} + fileListImport);
     QString error;
-    // The page gives names only: an old file of a compared copy's name goes to the recycle bin here, before the
-    // copy is made (a cancel or failure deletes what this task recorded, never the user's file).
+    // The page gives names only. Each compared copy is made and marked beside its name and takes it once the
+    // comparisons are saved, as the template copy and the report do: an old file of that name stays until then.
+    QStringList comparedWork;
     for (QString &path : fileListExport) {
         const QFileInfo info(path);
         path = outputs.claim({}, info.completeBaseName(), QLatin1Char('.') + info.suffix(), &error);
@@ -103,7 +104,7 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
             emit workerOnError(error);
             return;
         }
-        outputs.recordCreated(path);
+        comparedWork << FileReplace::temporaryPath(path);
     }
     bool failed = false;
     keptNote.clear();
@@ -119,8 +120,12 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
     const QString templateWork = templateCopy.isEmpty() ? QString() : FileReplace::temporaryPath(templateCopy);
     reportPath.clear();
     QString reportWork;
+    int finishedCount = 0;
     const auto placeOutputs = [&] {
-        for (const QPair<QString, QString> &output : {qMakePair(templateWork, templateCopy), qMakePair(reportWork, reportPath)}) {
+        QVector<QPair<QString, QString>> placed{qMakePair(templateWork, templateCopy), qMakePair(reportWork, reportPath)};
+        for (int k = 0; k < finishedCount; ++k)
+            placed.append(qMakePair(comparedWork.at(k), fileListExport.at(k)));
+        for (const QPair<QString, QString> &output : qAsConst(placed)) {
             if (!OutputReplace::commit(output.first, output.second, true, &error)) {
                 refuse(error);
                 return false;
@@ -144,8 +149,10 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
             QStringList finished;
             for (int j = 0; j < fileListImport.size() && running; ++j) {
                 const QString comparedPath = fileListExport.value(j);
-                if (compareWorkbook(j, fileListImport.size(), fileListImport.at(j), comparedPath, templateWork,
-                                    templateCopy, report.get(), diffInfo)) {
+                const QString work = comparedWork.value(j);
+                if (compareWorkbook(j, fileListImport.size(), fileListImport.at(j), comparedPath, work, templateWork,
+                                    templateCopy, report.get(), diffInfo, outputs)) {
+                    finishedCount = j + 1;
                     finished << QFileInfo(comparedPath).fileName();
                     keptNote = QStringLiteral("\n\n已完成的对比已保存（%1个）：%2\n比对报告：%3\n导出位置：%4")
                                    .arg(finished.size())
@@ -156,7 +163,7 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
                 failed = true;
                 // The comparisons finished before stay; only what the failed one began goes.
                 if (!finished.isEmpty()) {
-                    keepFinished(report.get(), j, comparedPath, outputs);
+                    keepFinished(report.get(), j, work, outputs);
                     report.reset();
                     if (!placeOutputs())
                         outputs.removeCreated();
@@ -197,12 +204,14 @@ void WorkerDiffSheet::fail(const QString &text)
 }
 
 bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &sourcePath,
-                                      const QString &comparedPath, const QString &templateWork,
-                                      const QString &templateCopy, SheetDoc *report, const DiffSheetInfo &info)
+                                      const QString &comparedPath, const QString &comparedWork,
+                                      const QString &templateWork, const QString &templateCopy, SheetDoc *report,
+                                      const DiffSheetInfo &info, TaskOutputs &outputs)
 {
-    if (!makeCopy(sourcePath, comparedPath, false))
+    if (!makeCopy(sourcePath, comparedWork, false))
         return false;
-    if (!checkWrite(comparedPath)) {
+    outputs.recordCreated(comparedWork);
+    if (!checkWrite(comparedWork)) {
         fail(QStringLiteral("文件无写入权限，请检查是否占用，或是否只读：\n%1").arg(comparedPath));
         return false;
     }
@@ -213,7 +222,7 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
     qDebug() << "filePath2" << comparedPath;
 
     DocHolder doc1(openDocument(templateWork));
-    DocHolder doc2(openDocument(comparedPath));
+    DocHolder doc2(openDocument(comparedWork));
     const QString reportSheet = validName(QFileInfo(comparedPath).completeBaseName(), 2);
     if (!report->m_xlsx || !report->m_xlsx->addSheet(reportSheet)) {
         fail(QStringLiteral("报告文件添加工作表失败：") + reportSheet);

@@ -33,9 +33,10 @@ public slots:
 private:
     // Compares one batch workbook (its copy at `comparedPath`) with the template copy, marked in its working file
     // `templateWork` and shown by its output path `templateCopy`; false after a failure, already reported.
+    // Compares one workbook into its copy, made and marked at `comparedWork`; `comparedPath` is the name it takes.
     bool compareWorkbook(int index, int batchSize, const QString &sourcePath, const QString &comparedPath,
-                         const QString &templateWork, const QString &templateCopy, SheetDoc *report,
-                         const DiffSheetInfo &info);
+                         const QString &comparedWork, const QString &templateWork, const QString &templateCopy,
+                         SheetDoc *report, const DiffSheetInfo &info, class TaskOutputs &outputs);
     // A copy of `source` at `target` as xlsx; false after a failure, already reported.
     bool makeCopy(const QString &source, const QString &target, bool isTemplate);
     SheetDoc *openDocument(const QString &path);

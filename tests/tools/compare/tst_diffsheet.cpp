@@ -829,10 +829,12 @@ void DiffSheetTest::oldOutputsStayUnlessDone_data()
 
 void DiffSheetTest::oldOutputsStayUnlessDone()
 {
-    // Old files named like the template copy and the report stay byte for byte until the comparison is done and
-    // they take their places, and for good when that is refused or the task is cancelled; no working file is left.
+    // Old files named like the template copy, the report and the compared copy stay byte for byte until the
+    // comparison is done and they take their places, and for good when that is refused or the task is cancelled;
+    // no working file is left.
     QFETCH(QString, outcome);
-    const QStringList olds{QStringLiteral("two.xlsx"), QStringLiteral("比对报告-101500.xlsx")};
+    const QStringList olds{QStringLiteral("two.xlsx"), QStringLiteral("比对报告-101500.xlsx"),
+                           QStringLiteral("b1.xlsx")};
     for (const QString &name : olds)
         PageTest::makeFile(out() + QLatin1Char('/') + name, "old " + name.toUtf8());
     StagedReplace staged(outcome == QLatin1String("refused"));
@@ -849,7 +851,9 @@ void DiffSheetTest::oldOutputsStayUnlessDone()
         QCOMPARE(staged.trashed, olds);
         return;
     }
-    QCOMPARE(left, olds);
+    QStringList sortedOlds = olds;
+    sortedOlds.sort();
+    QCOMPARE(left, sortedOlds);
     for (const QString &name : olds) {
         QFile file(out() + QLatin1Char('/') + name);
         QVERIFY(file.open(QIODevice::ReadOnly));

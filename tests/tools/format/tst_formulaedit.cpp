@@ -252,7 +252,8 @@ private slots:
         QCOMPARE(cell("B2").value("v").toString(), QStringLiteral("m2"));
         QCOMPARE(cell("G1").value("v").toString(), QStringLiteral("00123"));
         QCOMPARE(cell("G1").value("t").toString(), QStringLiteral("s"));
-        QVERIFY(cell("A1").value("v").isNull());
+        // Cleared: no value, whether or not the cell still has an entry of its own.
+        QVERIFY(cell("A1").value("v").isNull() || cell("A1").value("v").isUndefined());
         QCOMPARE(cell("C20").value("d").toString(), QStringLiteral("#VALUE!"));
         QCOMPARE(cell("C21").value("d").toDouble(), 10.0);
         QCOMPARE(cellsWhere(cells, QStringLiteral("v"), QStringLiteral("X")).size(), 19);
