@@ -63,9 +63,12 @@ private:
         struct stat found;
         if (::lstat(path.constData(), &found) == 0)
             return S_ISDIR(found.st_mode);
-        if (!create || errno != ENOENT || (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST))
+        if (!create || errno != ENOENT)
             return false;
-        return isFolder(path, false);
+        if (::mkdir(path.constData(), 0777) == 0)
+            return true;
+        // Made meanwhile by someone else: looked at again.
+        return errno == EEXIST && isFolder(path, false);
     }
 
     bool checkedMake(const QString &relative) const
