@@ -5,6 +5,8 @@
 //   bench_tablepages splitrows FILE OUT    一行拆分多行: the second column split at ";"
 //   bench_tablepages unionrows FILE OUT    多行合并一行: the third column laid side by side per key of the first
 //   bench_tablepages spancells FILE OUT    合并相同单元格: equal neighbours of the first column merged
+//
+// With BENCH_PHASES set, 一行拆分多行 prints the time from the start to each of its steps on standard error.
 #include "app/AppInfo.h"
 #include "dialogs/Prompt.h"
 #include "tools/format/SpanCells.h"
