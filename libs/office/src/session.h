@@ -83,16 +83,8 @@ struct Book
     // Sheets of xls files copied whole into this workbook: by the file's path, the file's sheet (its index) and its
     // copy here. The file's chart sheets reading them are built beside them when the workbook is saved as xlsx.
     QMap<QString, QHash<int, const Xlsx::AbstractSheet *>> xlsCopiedIn;
-    // The objects of the file's sheet a sheet holds that were deleted since (Shape.Delete, ClearNotes), by their
-    // OBJ records' ids: left out of the save back, of copies and of a save as xlsx.
-    QHash<const Xlsx::AbstractSheet *, QSet<int>> xlsDropped;
-    // The file's objects by its sheet, listed once asked for.
-    mutable QHash<int, std::shared_ptr<const SheetDocXls::ObjectList>> xlsObjectLists;
-    // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for; those of a
-    // sheet some of whose objects were deleted, with the deleted ones they leave out.
+    // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
     mutable QHash<int, std::shared_ptr<SheetDocObjects::ObjectCarrier>> xlsCarriers;
-    mutable QHash<const Xlsx::AbstractSheet *, QPair<QSet<int>, std::shared_ptr<SheetDocObjects::ObjectCarrier>>>
-        xlsDroppedCarriers;
     // The pictures, notes and charts of the model's own sheets, as taken for copies into other workbooks, with
     // how many the sheet held then; taken again once that changes or the sheet's lines move, let go with the sheet.
     mutable QHash<const Xlsx::AbstractSheet *, QPair<qint64, std::shared_ptr<SheetDocObjects::ObjectCarrier>>>
@@ -110,6 +102,14 @@ struct Book
     };
     QVector<XlsInbound> xlsInbound;
     QHash<const Xlsx::AbstractSheet *, quint64> xlsTargets;
+    // The objects of the file's sheet a sheet holds that were deleted since (Shape.Delete, ClearNotes), by their
+    // OBJ records' ids: left out of the save back, of copies and of a save as xlsx.
+    QHash<const Xlsx::AbstractSheet *, QSet<int>> xlsDropped;
+    // The file's objects by its sheet, listed once asked for, and the carriers of the objects of sheets some of
+    // whose objects were deleted, with the deleted ones they leave out.
+    mutable QHash<int, std::shared_ptr<const SheetDocXls::ObjectList>> xlsObjectLists;
+    mutable QHash<const Xlsx::AbstractSheet *, QPair<QSet<int>, std::shared_ptr<SheetDocObjects::ObjectCarrier>>>
+        xlsDroppedCarriers;
     // Why the last save failed, when it says; what its saves (and copies into it) wrote otherwise or left out,
     // until a tool takes them for its log.
     QString saveError;

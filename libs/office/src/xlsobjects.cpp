@@ -336,8 +336,6 @@ bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
         // The model holds them now, as the file saved does.
         book.xlsObjectSheets.clear();
         book.xlsObjects = false;
-        book.xlsDropped.clear();
-        book.xlsDroppedCarriers.clear();
         return true;
     }
     // Not saved: the model is as before, and nothing was left out yet.
