@@ -144,6 +144,47 @@ private slots:
                      ? QStringLiteral("['%1']").arg(dataNotes.mid(dataNotes.indexOf(QLatin1String("('")) + 2, 2))
                      : QStringLiteral("[]")));
     }
+
+    // A chart on 图 reading 数据, its shape ending the drawing's first record and its substream after it: deleted,
+    // the file is written without it and reads back whole.
+    void chartReadingAnotherSheetDeleted_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << QStringLiteral("Excel.Application");
+        QTest::newRow("WPS") << QStringLiteral("ket.Application");
+    }
+
+    void chartReadingAnotherSheetDeleted()
+    {
+        QFETCH(QString, office);
+        const QString file = dir.filePath(QStringLiteral("cross%1.xls").arg(++made));
+        QVERIFY(QFile::copy(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-crosschart.xls")), file));
+        const auto shapesOf = [](QAxObject *book) {
+            return book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->querySubObject("Shapes");
+        };
+        {
+            QAxObject app(office);
+            QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+            QVERIFY(book);
+            QAxObject *shapes = shapesOf(book);
+            QCOMPARE(shapes->property("Count").toInt(), 1);
+            QAxObject *chart = shapes->querySubObject("Item(int)", 1);
+            QCOMPARE(chart->property("Type").toInt(), 3);
+            QCOMPARE(chart->querySubObject("TopLeftCell")->property("Address").toString(), QStringLiteral("$B$2"));
+            QVERIFY(chart->dynamicCall("Delete()").toBool());
+            QVERIFY(!chart->dynamicCall("Delete()").toBool()); // gone already
+            QVERIFY(book->dynamicCall("Save()").toBool());
+            book->dynamicCall("Close(Variant)", 0);
+        }
+        QAxObject app(office);
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QVERIFY(book);
+        QCOMPARE(shapesOf(book)->property("Count").toInt(), 0);
+        book->dynamicCall("Close(Variant)", 0);
+        TABULON_PYTHON(read, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                             "print(b.sheet_names(), b.sheet_by_name('数据').col_values(1))\n", {file});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("['图', '数据'] ['值', 3.0, 5.0]"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOfficeXlsObjects)
