@@ -165,6 +165,21 @@ Reply Shape::corner(bool topLeft) const
 
 Reply Shape::copy(const QVariantList &)
 {
+    if (m_index < 0) {
+        // A picture of the xls file's sheet, over the cells it covers now.
+        const XlsObjectsHeld held = xlsObjectsHeld(*m_book, m_sheet);
+        const auto at = std::find_if(held.shapes.cbegin(), held.shapes.cend(),
+                                     [this](const SheetDocXls::ObjectList::Shape &shape) { return shape.id == m_xls.id; });
+        if (at == held.shapes.cend() || at->image.isEmpty() || !at->anchor.isValid())
+            return Reply::failed();
+        Clipboard &clipboard = threadClipboard();
+        clipboard.clear();
+        clipboard.holdsPicture = true;
+        clipboard.picture = at->image;
+        clipboard.pictureRows = at->anchor.rowCount();
+        clipboard.pictureColumns = at->anchor.columnCount();
+        return Reply::done();
+    }
     const int picture = pictureIndex();
     QImage image;
     Xlsx::CellRange anchor;

@@ -48,6 +48,7 @@ struct ObjectList {
         Kind kind = Other;
         Xlsx::CellRange anchor; // invalid when its place is not read
         bool grouped = false;   // inside a group
+        QByteArray image;       // a picture's, as stored (png, jpeg, bmp, emf, wmf); empty when it is not read
     };
     struct Note {
         int id = 0;

@@ -926,6 +926,9 @@ SheetDocXls::ObjectList SheetDocXls::xlsObjectList(const QByteArray &file, int s
             shape.anchor = Xlsx::CellRange(drawn.from.row + 1, drawn.from.column + 1, drawn.to.row + 1,
                                            drawn.to.column + 1);
         shape.grouped = drawn.grouped;
+        for (const Xls::Picture &picture : objects.pictures)
+            if (picture.id == drawn.id)
+                shape.image = QByteArray(reinterpret_cast<const char *>(picture.bytes.data()), int(picture.bytes.size()));
         list.shapes.append(shape);
     }
     for (const Xls::Note &note : objects.notes)

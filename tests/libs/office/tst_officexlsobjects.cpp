@@ -105,6 +105,7 @@ private slots:
                 QCOMPARE(logo->property("Type").toInt(), 13);
                 QCOMPARE(logo->property("Name").toString(), QStringLiteral("Picture 4"));
                 QCOMPARE(logo->querySubObject("TopLeftCell")->property("Address").toString(), QStringLiteral("$F$1"));
+                QVERIFY(logo->dynamicCall("Copy()").toBool()); // onto the clipboard, to be pasted elsewhere
                 done = logo->dynamicCall("Delete()").toBool();
                 QCOMPARE(list->property("Count").toInt(), 2);
             }
