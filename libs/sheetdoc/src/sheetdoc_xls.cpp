@@ -1102,6 +1102,11 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
         // What the model holds of one cell, as the writer takes it; an empty text, or why it cannot be written.
         auto writeCell = [&](const Xlsx::CellReference &at, const Xlsx::Cell *cell) -> QString {
             const uint32_t row = uint32_t(at.row() - 1), column = uint32_t(at.column() - 1);
+            // An empty cell past the format's grid holds only a format (one set far out by a selection): nothing of
+            // the user's is lost without it, as the suites save such a workbook. A value there still refuses.
+            if ((at.row() > 65536 || at.column() > 256) && !cell->hasFormula()
+                && cell->cellType() == Xlsx::Cell::EmptyType)
+                return QString();
             const int format = formatId(cell->format());
             if (!kept.isEmpty())
                 kept.remove(cellKey(at.row(), at.column()));
