@@ -81,10 +81,10 @@ struct Book
     QSet<const Xlsx::AbstractSheet *> xlsCopies;
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
     // The file's chart sheets, read into the model with it: each one's number among the file's chart sheets, and
-    // the names of those of other kinds the model could not read (by their numbers), which an xls save keeps where
-    // they stood and an xlsx save names.
+    // those of other kinds the model could not read (by their numbers), which an xls save keeps where they stood,
+    // an xlsx save and a copy of the sheet they follow into another workbook name.
     QHash<const Xlsx::AbstractSheet *, int> xlsChartSheets;
-    QMap<int, QString> xlsUnreadChartSheets;
+    QMap<int, SheetDocXls::ReadChartSheets::Unbuilt> xlsUnreadChartSheets;
     // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
     mutable QHash<int, std::shared_ptr<SheetDocObjects::ObjectCarrier>> xlsCarriers;
     // The pictures, notes and charts of the model's own sheets, as taken for copies into other workbooks, with

@@ -498,6 +498,16 @@ Reply Worksheet::copy(const QVariantList &args)
     copy->setSheetState(source->sheetState());
     if (target != m_book)
         target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), source->sheetName(), *copy);
+    // The file's chart sheets of kinds not read, which follow the sheet, are named where it goes.
+    if (target != m_book && fromFile) {
+        for (const auto &unread : std::as_const(m_book->xlsUnreadChartSheets)) {
+            if (unread.follows != m_book->xlsSheets.value(source))
+                continue;
+            const QString line = QStringLiteral("【%1】中的图表工作表【%2】无法复制，已略过").arg(m_book->name, unread.name);
+            qWarning().noquote() << QStringLiteral("Office: ") + line;
+            target->saveNotes << line;
+        }
+    }
     document.workbook()->setActiveSheet(at);
     return Reply::done();
 }

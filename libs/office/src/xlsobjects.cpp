@@ -52,7 +52,8 @@ void logSkipped(const QString &book, const QString &sheet, const QStringList &sk
 // out.
 void noteUnreadChartSheets(Book &book)
 {
-    for (const QString &chart : std::as_const(book.xlsUnreadChartSheets)) {
+    for (const auto &unread : std::as_const(book.xlsUnreadChartSheets)) {
+        const QString &chart = unread.name;
         qWarning().noquote() << QStringLiteral("Office: %1的图表工作表【%2】无法转换，已略过").arg(book.name, chart);
         book.saveNotes << QStringLiteral("【%1】的图表工作表【%2】无法转换，已略过").arg(book.name, chart);
     }

@@ -64,11 +64,16 @@ SHEETDOC_EXPORT bool addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &t
 
 // The chart sheets of the xls file held in `file` built into `to`, the model its listed sheets were just read into
 // (in their order): each where it stands in the file, named and shown as it was, its series reading the sheets read.
-// `built` gives each one's number among the file's chart sheets (from 0, in tab order) by its sheet; `unbuilt` the
-// numbers and names of those of another kind, which the model does not hold.
+// `built` gives each one's number among the file's chart sheets (from 0, in tab order) by its sheet; `unbuilt` by
+// their numbers those of another kind, which the model does not hold: each one's name and the file's listed sheet
+// it follows (the first when none).
 struct ReadChartSheets {
+    struct Unbuilt {
+        QString name;
+        int follows = 0;
+    };
     QHash<const Xlsx::AbstractSheet *, int> built;
-    QMap<int, QString> unbuilt;
+    QMap<int, Unbuilt> unbuilt;
 };
 SHEETDOC_EXPORT ReadChartSheets readXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to);
 

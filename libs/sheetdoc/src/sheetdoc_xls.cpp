@@ -782,9 +782,9 @@ SheetDocXls::ReadChartSheets SheetDocXls::readXlsChartSheets(const QByteArray &f
     const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
     if (!book)
         return read;
-    const std::vector<std::string> names = book->chartSheetNames();
-    if (names.empty())
+    if (book->chartSheetNames().empty())
         return read;
+    const std::vector<Xls::ChartSheet> charts = book->chartSheets();
     QVector<Xlsx::AbstractSheet *> listed;
     for (int i = 0; i < to.sheetCount(); ++i)
         listed.append(to.sheet(i));
@@ -792,8 +792,8 @@ SheetDocXls::ReadChartSheets SheetDocXls::readXlsChartSheets(const QByteArray &f
         *book, to, [&](int index) { return listed.value(index); },
         [](const QString &name, const Xlsx::AbstractSheet *) { return name; },
         [](const Xls::ChartSheet &) { return true; });
-    for (int k = 0; k < int(names.size()); ++k) {
-        const QString name = QString::fromStdString(names[size_t(k)]);
+    for (int k = 0; k < int(charts.size()); ++k) {
+        const QString name = QString::fromStdString(charts[size_t(k)].name);
         const Xlsx::AbstractSheet *built = nullptr;
         for (int i = 0; i < to.sheetCount() && !built; ++i)
             if (to.sheet(i)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet && to.sheet(i)->sheetName() == name)
@@ -801,7 +801,7 @@ SheetDocXls::ReadChartSheets SheetDocXls::readXlsChartSheets(const QByteArray &f
         if (built)
             read.built.insert(built, k);
         else
-            read.unbuilt.insert(k, name);
+            read.unbuilt.insert(k, {name, std::max(charts[size_t(k)].after - 1, 0)});
     }
     return read;
 }

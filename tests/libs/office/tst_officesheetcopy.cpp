@@ -372,10 +372,12 @@ while at + 4 <= len(data):
                                 "sheet Plain", "chart 饼图 hidden pieChart", "series 份额 " + values,
                                 "chart 面积 visible areaChart", "series None " + values, "sheet Sheet1"};
         const QString named = QStringLiteral("【Book%1】图表工作表【%2】无法写成xls，已略过");
+        // The surface chart sheet follows "Plain": named where the copy of "Plain" went.
+        const QString unread = QStringLiteral("【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过");
         for (const char *progId : {"Excel.Application", "ket.Application"}) {
-            QTest::addRow("%s xlsx", progId) << progId << 51 << built << QStringList();
+            QTest::addRow("%s xlsx", progId) << progId << 51 << built << QStringList{unread};
             QTest::addRow("%s xls", progId) << progId << 56 << QStringList()
-                                            << QStringList{named.arg(1).arg("趋势"), named.arg(1).arg("柱形图"),
+                                            << QStringList{unread, named.arg(1).arg("趋势"), named.arg(1).arg("柱形图"),
                                                            named.arg(1).arg("饼图"), named.arg(1).arg("面积")};
         }
     }
@@ -398,14 +400,15 @@ while at + 4 <= len(data):
         QAxObject *to = books->querySubObject("Add");
         QVERIFY(to);
         QAxObject *toSheets = to->querySubObject("Sheets");
+        QTest::ignoreMessage(QtWarningMsg, "Office: 【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过");
         for (int i = 1; i <= fromSheets->property("Count").toInt(); ++i) {
             const QVariant last = toSheets->querySubObject("Item(int)", toSheets->property("Count").toInt())->asVariant();
             QVERIFY(fromSheets->querySubObject("Item(int)", i)->dynamicCall("Copy(const QVariant &)", last).toBool());
         }
         QVERIFY(toSheets->querySubObject("Item(int)", 2)->setProperty("Name", QStringLiteral("报表")));
         const QString saved = made.filePath(format == 51 ? QStringLiteral("copied.xlsx") : QStringLiteral("copied.xls"));
-        for (const QString &note : notes)
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + QString(note).remove(0, 1).remove(5, 1))); // "Book1" bare
+        for (const QString &note : notes.filter(QStringLiteral("无法写成xls"))) // the debug output names "Book1" bare
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + QString(note).remove(0, 1).remove(5, 1)));
         QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, format).toBool());
         QStringList said = Office::takeSaveNotes(to);
         said.sort();
