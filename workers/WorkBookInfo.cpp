@@ -29,8 +29,7 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
     });
     const int count = doc.sheetCount();
     for (int i = 0; i < count; ++i) {
-        const Xlsx::AbstractSheet *read = doc.m_xlsx ? doc.m_xlsx->workbook()->sheet(i) : nullptr;
-        if (read && read->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+        if (doc.isChartSheet(i)) {
             add(i, doc.sheetName(i), doc.sheetVisible(i), 0, 0, true);
             continue;
         }

@@ -670,9 +670,7 @@ Verdict XlsxLoop::chooseSheetsFromFirst(XlsxBook &book)
 Verdict XlsxLoop::workSheetBySheet(XlsxBook &book)
 {
     return eachChosenSheet(book.chosen, book.sheetNames.size(), 0, [this, &book](int index) {
-        const Xlsx::AbstractSheet *sheet =
-            book.doc && book.doc->m_xlsx ? book.doc->m_xlsx->workbook()->sheet(index) : nullptr;
-        if (variation.passChartSheets && sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+        if (variation.passChartSheets && book.doc && book.doc->isChartSheet(index)) {
             passChartSheet(book.sheetNames.value(index));
             return Verdict::Go;
         }

@@ -3,6 +3,10 @@
 
 #include "tests/support/testsupport.h"
 
+#include <SheetDoc.h>
+
+#include <QAxObject>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +60,42 @@ wb.save(sys.argv[1])
 
         QCOMPARE(book.emptySheets.at(0).index, 1);
         QCOMPARE(book.emptySheets.at(0).name, QStringLiteral("空表"));
+    }
+
+    // Chart sheets are listed as chart sheets and numbered in tab order, in an xls (make_chartsheets.py: the surface
+    // chart sheet, of no common kind, is no sheet to either mode) as in an xlsx: a listed number opens the same
+    // sheet through SheetDoc and through the office engine's Sheets.
+    void chartSheetsNumberedInTabOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {dir.path()}).ok());
+        const QString path = dir.filePath(QStringLiteral("chartsheets.xls"));
+        const WorkBookInfo book(path);
+        QCOMPARE(book.readError, QString());
+        const auto describe = [](const QList<SheetInfo> &sheets) {
+            QStringList out;
+            for (const SheetInfo &sheet : sheets)
+                out << QStringLiteral("%1 %2%3").arg(sheet.index).arg(sheet.name, sheet.visible ? QString() : QStringLiteral(" hidden"));
+            return out;
+        };
+        QCOMPARE(describe(book.sheets), (QStringList{"1 Data", "3 Plain"}));
+        QCOMPARE(describe(book.chartSheets), (QStringList{"0 趋势", "2 柱形图", "4 饼图 hidden", "5 面积"}));
+        QVERIFY(book.emptySheets.isEmpty());
+        SheetDoc doc(path);
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *opened = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", path);
+        QVERIFY(opened);
+        QAxObject *sheets = opened->querySubObject("Sheets");
+        QCOMPARE(sheets->property("Count").toInt(), 6);
+        QCOMPARE(doc.sheetCount(), 6);
+        for (const SheetInfo &sheet : book.sheets + book.chartSheets) {
+            QCOMPARE(doc.sheetName(sheet.index), sheet.name);
+            QCOMPARE(doc.isChartSheet(sheet.index), book.chartSheets.contains(sheet));
+            QCOMPARE(sheets->querySubObject("Item(int)", sheet.index + 1)->property("Name").toString(), sheet.name);
+        }
+        QVERIFY(doc.openSheet(1));
+        QCOMPARE(doc.readText(1, 1), QStringLiteral("月份"));
+        QVERIFY(!doc.openSheet(0));
     }
 
     void recordsCopyAndCompare()

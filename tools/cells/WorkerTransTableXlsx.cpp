@@ -151,8 +151,7 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
             // The worksheets turned, by name.
             QStringList turned;
             for (int j : qAsConst(chosen)) {
-                const Xlsx::AbstractSheet *sheet = input->m_xlsx ? input->m_xlsx->workbook()->sheet(j) : nullptr;
-                if (!sheet || sheet->sheetType() != Xlsx::AbstractSheet::ST_ChartSheet)
+                if (!input->isChartSheet(j))
                     turned.append(names.at(j));
             }
             const auto readsTurned = [&turned](const QStringList &sources) {
@@ -181,6 +180,9 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
             QStringList chartReaders;
             for (int j = 0; j < count && running; ++j) {
                 const QString sheetName = names.at(j);
+                // An xls file's chart sheets are built from its records beside the copies of the sheets they read.
+                if (input->m_xlsBook && input->isChartSheet(j))
+                    continue;
                 // A chart sheet holds no cells to turn: it comes as it is, with its chart, chosen or not.
                 const Xlsx::AbstractSheet *kind = input->m_xlsx ? input->m_xlsx->workbook()->sheet(j) : nullptr;
                 if (kind && kind->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {

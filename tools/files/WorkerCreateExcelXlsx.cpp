@@ -19,12 +19,6 @@ using CreateExcelFill::KeyMap;
 
 namespace {
 
-bool isChartSheet(const SheetDoc &doc, int index)
-{
-    const Xlsx::AbstractSheet *sheet = doc.m_xlsx ? doc.m_xlsx->workbook()->sheet(index) : nullptr;
-    return sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
-}
-
 // A document whose every failure ends the task with the document's own text; `failed` tells that one was reported.
 // An output starts as a copy of the template loaded once per task (the output is a copy of its bytes); a template
 // that does not load that way (an xls workbook under an xlsx name) is opened from the copy's file.
@@ -133,7 +127,7 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &working, const QString &
             ++index;
             continue;
         }
-        if (isChartSheet(doc, index)) {
+        if (doc.isChartSheet(index)) {
             emit workerShowLog(QStringLiteral("图表工作表【%1】保持不变").arg(name));
             ++index;
             continue;

@@ -63,7 +63,9 @@ void WorkerLoseWeightXlsx::keepChartSheets(const SheetDoc &source, SheetDoc &out
     // An xls file's chart sheets, which its sheet list leaves out, are built between the slimmed sheets as they
     // stood; every one not built is named.
     if (source.m_xlsBook) {
-        const auto sheetOf = [&](int index) { return workbook->sheet(sheetNames.value(index)); };
+        const auto sheetOf = [&](int index) {
+            return workbook->sheet(QString::fromStdString(source.m_xlsBook->sheetName(index)));
+        };
         SheetDocXls::addXlsChartSheets(*source.m_xlsBook, *workbook, sheetOf);
         for (const std::string &name : source.m_xlsBook->chartSheetNames()) {
             const QString chart = QString::fromStdString(name);
@@ -215,6 +217,11 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
         emit workerMessage(status);
 
         const QString sheetName = source.sheetName(j);
+        // An xls file's chart sheet is built from the file's records once the sheets are slimmed.
+        if (source.m_xlsBook && source.isChartSheet(j)) {
+            emit workerShowLog(chartSheetPassed(sheetName));
+            continue;
+        }
         if (source.m_xlsx && source.m_xlsx->workbook()->sheet(j)
             && source.m_xlsx->workbook()->sheet(j)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
             // Nothing to slim: it comes as it is, with its chart.

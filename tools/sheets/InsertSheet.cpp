@@ -58,14 +58,6 @@ QString uncopiedNote(const QStringList &names)
     return QStringLiteral("未能复制的模板工作表：") + names.join(QStringLiteral("、"));
 }
 
-bool isChartSheet(const SheetDoc &doc, int index)
-{
-    if (!doc.m_xlsx)
-        return false;
-    const Xlsx::AbstractSheet *sheet = doc.m_xlsx->workbook()->sheet(index);
-    return sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
-}
-
 QString noTemplateSheets(const QString &path)
 {
     return QStringLiteral("模板文件中未能读取到有效工作表，请检查模板文件：\n") + path;
@@ -396,7 +388,10 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
             const QString templateName = templateDoc->sheetName(t);
             // A chart sheet comes whole, its chart reading the copies of the template's sheets; it has no cells
             // to fill.
-            const bool chart = isChartSheet(*templateDoc, t);
+            const bool chart = templateDoc->isChartSheet(t);
+            // An xls template's chart sheets are built beside the copies of the sheets they read, on saving.
+            if (chart && templateDoc->m_xlsBook)
+                continue;
             QString copyName;
             if (!document || !book.doc->addSheetCopy(templateDoc.get(), t, templateName, &copyName))
                 return loop.stop(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(templateName, book.name));

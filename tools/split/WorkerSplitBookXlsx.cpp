@@ -107,6 +107,8 @@ private:
         } else if (whole) {
             if (!target->addSheetCopy(m_source.get(), sheet.index, wanted))
                 return fail(QStringLiteral("工作表拷贝失败：\n%1\n%2\n%3").arg(book.filePath, sheet.name, path));
+            // One sheet a file: chart sheets are named, not split (namePassedChartSheets), whatever the format.
+            target->leaveCopiedXlsChartSheets();
         } else {
             // The range lands at A1 with its formats and the merged areas inside it.
             const Xlsx::CellRange range(sheet.firstRow, sheet.firstCol, sheet.lastRow, sheet.lastCol);

@@ -123,23 +123,11 @@ QString systemReason(const QString &file)
 
 bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
 {
-    // The chart sheets of xls files whose sheets were copied in come along into an xlsx; into an xls they are
-    // named (a csv file holds one sheet's cells).
-    QStringList missed;
-    const QStringList built =
-        format == Kind::Csv ? QStringList() : addCopiedXlsChartSheets(*this, missed, format == Kind::Xlsx);
     if (writeTo(target, format, withoutMacros)) {
-        if (format != Kind::Csv) {
-            xlsCopiedIn.clear();
-            saveNotes << missed;
-        } else {
+        if (format == Kind::Csv)
             saveNotes << chartSheetsLeftOutOfText(target);
-        }
         return true;
     }
-    // Not saved: the workbook is as before, to be saved again.
-    for (const QString &name : built)
-        document->deleteSheet(name);
     // A file the system would not let us create or replace says so.
     if (saveError.isEmpty() && !closed && document)
         saveError = systemReason(QDir::fromNativeSeparators(target));
@@ -151,26 +139,15 @@ QStringList Book::chartSheetsLeftOutOfText(const QString &target)
     QStringList lines;
     const QFileInfo file(QDir::fromNativeSeparators(target));
     const QString kindName = file.suffix().toLower().isEmpty() ? QStringLiteral("csv") : file.suffix().toLower();
-    const auto leftOut = [&](const QString &chart) {
-        const QString line = QStringLiteral("图表工作表【%1】无法写成%2，已略过").arg(chart, kindName);
-        lines << QStringLiteral("【%1】").arg(file.fileName()) + line;
-        qWarning().noquote() << QStringLiteral("Office: ") + lines.last();
-    };
     // A workbook read from csv had none: every chart sheet it holds was copied in. (A workbook read as a workbook
     // and written sheet by sheet as text is the tool's to name.)
     const Xlsx::Workbook *workbook = document ? document->workbook() : nullptr;
-    for (int i = 0; kind == Kind::Csv && workbook && i < workbook->sheetCount(); ++i)
-        if (workbook->sheet(i)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet)
-            leftOut(workbook->sheet(i)->sheetName());
-    // The chart sheets of xls files that would follow their copied sheets into a workbook file.
-    if (!xlsCopiedIn.isEmpty() && document) {
-        QStringList unbuilt;
-        const QStringList built = addCopiedXlsChartSheets(*this, unbuilt);
-        for (const QString &chart : built) {
-            leftOut(chart);
-            document->deleteSheet(chart);
-        }
-        lines << unbuilt;
+    for (int i = 0; kind == Kind::Csv && workbook && i < workbook->sheetCount(); ++i) {
+        if (workbook->sheet(i)->sheetType() != Xlsx::AbstractSheet::ST_ChartSheet)
+            continue;
+        const QString line = QStringLiteral("图表工作表【%1】无法写成%2，已略过").arg(workbook->sheet(i)->sheetName(), kindName);
+        lines << QStringLiteral("【%1】").arg(file.fileName()) + line;
+        qWarning().noquote() << QStringLiteral("Office: ") + lines.last();
     }
     return lines;
 }
@@ -200,6 +177,10 @@ bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)
         SheetDocXls::Source source;
         source.file = xlsFile;
         source.xfFormats = xlsXfFormats;
+        // The file's chart sheets as the model has them now; those it could not read where they stood.
+        source.chartSheetsHeld = true;
+        for (auto unread = xlsUnreadChartSheets.cbegin(); unread != xlsUnreadChartSheets.cend(); ++unread)
+            source.keptChartSheets.insert(unread.key());
         for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
             // Formulas kept only as their results: the file's records of them go back where they were.
             if (const QSet<qint64> kept = xlsFormulas.value(workbook->sheet(i)); !kept.isEmpty()) {
@@ -212,6 +193,8 @@ bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)
                 }
                 source.keptFormulas.insert(i, kept);
             }
+            if (const auto chart = xlsChartSheets.constFind(workbook->sheet(i)); chart != xlsChartSheets.constEnd())
+                source.chartSheets.insert(i, chart.value());
             if (const auto from = xlsSheets.constFind(workbook->sheet(i)); from != xlsSheets.constEnd()) {
                 source.sheets.insert(i, from.value());
                 if (xlsCopies.contains(workbook->sheet(i)))

@@ -80,9 +80,11 @@ struct Book
     // too, its drawings and notes under ids of their own. The sheets holding notes, pictures, shapes or charts.
     QSet<const Xlsx::AbstractSheet *> xlsCopies;
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
-    // Sheets of xls files copied whole into this workbook: by the file's path, the file's sheet (its index) and its
-    // copy here. The file's chart sheets reading them are built beside them when the workbook is saved as xlsx.
-    QMap<QString, QHash<int, const Xlsx::AbstractSheet *>> xlsCopiedIn;
+    // The file's chart sheets, read into the model with it: each one's number among the file's chart sheets, and
+    // those of other kinds the model could not read (by their numbers), which an xls save keeps where they stood,
+    // an xlsx save and a copy of the sheet they follow into another workbook name.
+    QHash<const Xlsx::AbstractSheet *, int> xlsChartSheets;
+    QMap<int, SheetDocXls::ReadChartSheets::Unbuilt> xlsUnreadChartSheets;
     // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
     mutable QHash<int, std::shared_ptr<SheetDocObjects::ObjectCarrier>> xlsCarriers;
     // The pictures, notes and charts of the model's own sheets, as taken for copies into other workbooks, with
@@ -134,8 +136,8 @@ struct Book
     // go back with their records); pictures, comments or charts of an xlsx workbook refuse an xls save.
     // `withoutMacros`: an xlsx save leaves the VBA project out ("SaveAs" as 51 of a macro workbook).
     bool saveTo(const QString &path, Kind kind, bool withoutMacros = false);
-    // The lines naming the chart sheets copied into the workbook that a text file `target` (csv, txt: one sheet's
-    // cells) leaves out, logged as they are named.
+    // The lines naming the chart sheets a workbook read from csv holds (copied into it) that a text file `target`
+    // (csv, txt: one sheet's cells) leaves out, logged as they are named.
     QStringList chartSheetsLeftOutOfText(const QString &target);
     // Brings the results of the formulas whose inputs changed up to date before an xlsx save, every other stored
     // result kept as it is, and makes the file ask for computing on opening where one could not be; true when

@@ -16,28 +16,38 @@ const Member *Sheets::member(QLatin1String name) const
     return findMember(table, name);
 }
 
+QVector<Xlsx::AbstractSheet *> Sheets::members() const
+{
+    QVector<Xlsx::AbstractSheet *> sheets;
+    const Xlsx::Workbook *workbook = m_book->document->workbook();
+    for (int i = 0; i < workbook->sheetCount(); ++i)
+        if (!m_worksheetsOnly || workbook->sheet(i)->sheetType() == Xlsx::AbstractSheet::ST_WorkSheet)
+            sheets.append(workbook->sheet(i));
+    return sheets;
+}
+
 Reply Sheets::count(const QVariantList &)
 {
     if (!open())
         return Reply::failed();
-    return Reply(m_book->document->workbook()->sheetCount());
+    return Reply(int(members().size()));
 }
 
 Reply Sheets::item(const QVariantList &args)
 {
     if (!open())
         return Reply::failed();
-    const Xlsx::Workbook *workbook = m_book->document->workbook();
+    const QVector<Xlsx::AbstractSheet *> sheets = members();
     const QVariant &key = argument(args, 0);
     Xlsx::AbstractSheet *sheet = nullptr;
     int position = 0;
     if (isTextArgument(key)) {
-        for (int i = 0; i < workbook->sheetCount() && !sheet; ++i) {
-            if (workbook->sheet(i)->sheetName().compare(key.toString(), Qt::CaseInsensitive) == 0)
-                sheet = workbook->sheet(i);
+        for (int i = 0; i < sheets.size() && !sheet; ++i) {
+            if (sheets.at(i)->sheetName().compare(key.toString(), Qt::CaseInsensitive) == 0)
+                sheet = sheets.at(i);
         }
     } else if (toInteger(key, position)) {
-        sheet = workbook->sheet(position - 1);
+        sheet = sheets.value(position - 1);
     }
     if (!sheet)
         return Reply::failed();

@@ -1,5 +1,6 @@
 #pragma once
-// A workbook's sheet collection: count, items by position (from 1) or name, adding sheets.
+// A workbook's sheet collection: count, items by position (from 1) or name, adding sheets. "Sheets" holds every
+// sheet, chart sheets among them; "Worksheets" only the sheets of cells, numbered among themselves.
 #include "object.h"
 #include "session.h"
 
@@ -8,8 +9,10 @@ namespace Office {
 class Sheets : public Object
 {
 public:
-    explicit Sheets(BookPtr book) : m_book(std::move(book)) {}
-    const char *typeName() const override { return "Sheets"; }
+    explicit Sheets(BookPtr book, bool worksheetsOnly = false) : m_book(std::move(book)), m_worksheetsOnly(worksheetsOnly)
+    {
+    }
+    const char *typeName() const override { return m_worksheetsOnly ? "Worksheets" : "Sheets"; }
     const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
     std::shared_ptr<Book> owningBook() const override { return m_book; }
@@ -22,7 +25,10 @@ public:
 
 private:
     bool open() const { return m_book && !m_book->closed; }
+    // The collection's sheets, in tab order.
+    QVector<Xlsx::AbstractSheet *> members() const;
     BookPtr m_book;
+    bool m_worksheetsOnly = false;
 };
 
 } // namespace Office

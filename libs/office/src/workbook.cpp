@@ -45,7 +45,7 @@ const Member *Workbook::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Sheets", OFFICE_GET(Workbook, sheets), nullptr},
-        {"Worksheets", OFFICE_GET(Workbook, sheets), nullptr},
+        {"Worksheets", OFFICE_GET(Workbook, worksheets), nullptr},
         {"ActiveSheet", OFFICE_GET(Workbook, activeSheet), nullptr},
         {"Name", OFFICE_GET(Workbook, name), nullptr},
         {"FullName", OFFICE_GET(Workbook, fullName), nullptr},
@@ -63,6 +63,13 @@ Reply Workbook::sheets(const QVariantList &)
     if (!open())
         return Reply::failed();
     return Reply(ObjectPtr(std::make_shared<Sheets>(m_book)));
+}
+
+Reply Workbook::worksheets(const QVariantList &)
+{
+    if (!open())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<Sheets>(m_book, true)));
 }
 
 Reply Workbook::activeSheet(const QVariantList &)

@@ -15,6 +15,7 @@ public:
     std::shared_ptr<Book> owningBook() const override { return m_book; }
 
     Reply sheets(const QVariantList &args);
+    Reply worksheets(const QVariantList &args);
     Reply activeSheet(const QVariantList &args);
     Reply name(const QVariantList &args);
     Reply fullName(const QVariantList &args);

@@ -108,6 +108,12 @@ std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book, cons
     }
     for (const SheetDocXls::Extras::Name &name : extras.names)
         book.xlsNames.append({name.sheet >= 0 ? workbook->sheet(name.sheet) : nullptr, name});
+    // Chart sheets are sheets of the workbook from the start, between the others as the file has them.
+    if (!book.xlsFile.isEmpty()) {
+        const SheetDocXls::ReadChartSheets charts = SheetDocXls::readXlsChartSheets(book.xlsFile, *document->workbook());
+        book.xlsChartSheets = charts.built;
+        book.xlsUnreadChartSheets = charts.unbuilt;
+    }
     book.kind = Book::Kind::Xls;
     return document;
 }

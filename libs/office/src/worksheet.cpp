@@ -500,9 +500,16 @@ Reply Worksheet::copy(const QVariantList &args)
     copy->setSheetState(source->sheetState());
     if (target != m_book)
         target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), source->sheetName(), *copy);
-    // The xls file's chart sheets reading the sheet follow the copy when the workbook is saved.
-    if (target != m_book && fromFile && m_book->kind == Book::Kind::Xls && !m_book->path.isEmpty())
-        target->xlsCopiedIn[m_book->path].insert(m_book->xlsSheets.value(source), copy);
+    // The file's chart sheets of kinds not read, which follow the sheet, are named where it goes.
+    if (target != m_book && fromFile) {
+        for (const auto &unread : std::as_const(m_book->xlsUnreadChartSheets)) {
+            if (unread.follows != m_book->xlsSheets.value(source))
+                continue;
+            const QString line = QStringLiteral("【%1】中的图表工作表【%2】无法复制，已略过").arg(m_book->name, unread.name);
+            qWarning().noquote() << QStringLiteral("Office: ") + line;
+            target->saveNotes << line;
+        }
+    }
     document.workbook()->setActiveSheet(at);
     return Reply::done();
 }
@@ -541,9 +548,7 @@ Reply Worksheet::remove(const QVariantList &)
     m_book->xlsShifts.remove(m_sheet);
     m_book->xlsCopies.remove(m_sheet);
     m_book->xlsObjectSheets.remove(m_sheet);
-    for (QHash<int, const Xlsx::AbstractSheet *> &copies : m_book->xlsCopiedIn)
-        for (auto at = copies.begin(); at != copies.end();)
-            at = at.value() == m_sheet ? copies.erase(at) : std::next(at);
+    m_book->xlsChartSheets.remove(m_sheet);
     forgetXlsTargets(*m_book, m_sheet);
     // The active sheet that took over must be a shown one.
     Xlsx::Workbook *workbook = m_book->document->workbook();

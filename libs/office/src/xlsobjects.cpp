@@ -48,32 +48,15 @@ void logSkipped(const QString &book, const QString &sheet, const QStringList &sk
     }
 }
 
-// Builds the chart sheets of the book's xls file between the sheets read from it, reading them under the names they
-// have now; names those it cannot build in the notes of the save. Gives the names of those built.
-QStringList addXlsChartSheets(Book &book)
+// Names in the notes of the save the file's chart sheets of kinds the model could not read, which an xlsx leaves
+// out.
+void noteUnreadChartSheets(Book &book)
 {
-    Xlsx::Workbook *workbook = book.document ? book.document->workbook() : nullptr;
-    if (!workbook || book.kind != Book::Kind::Xls || book.xlsFile.isEmpty())
-        return {};
-    const auto sheetOf = [&](int index) -> Xlsx::AbstractSheet * {
-        for (int i = 0; i < workbook->sheetCount(); ++i)
-            if (book.xlsSheets.value(workbook->sheet(i), -1) == index && !book.xlsCopies.contains(workbook->sheet(i)))
-                return workbook->sheet(i);
-        return nullptr;
-    };
-    const QStringList before = book.document->sheetNames();
-    QStringList missed;
-    if (!SheetDocXls::addXlsChartSheets(book.xlsFile, *workbook, sheetOf, missed))
-        missed = QStringList{QString()}; // unknown: they are named as a whole
-    for (const QString &chart : std::as_const(missed)) {
-        const QString named = chart.isEmpty() ? chart : QStringLiteral("【%1】").arg(chart);
-        qWarning().noquote() << QStringLiteral("Office: %1的图表工作表%2无法转换，已略过").arg(book.name, named);
-        book.saveNotes << QStringLiteral("【%1】的图表工作表%2无法转换，已略过").arg(book.name, named);
+    for (const auto &unread : std::as_const(book.xlsUnreadChartSheets)) {
+        const QString &chart = unread.name;
+        qWarning().noquote() << QStringLiteral("Office: %1的图表工作表【%2】无法转换，已略过").arg(book.name, chart);
+        book.saveNotes << QStringLiteral("【%1】的图表工作表【%2】无法转换，已略过").arg(book.name, chart);
     }
-    QStringList built = book.document->sheetNames();
-    for (const QString &name : before)
-        built.removeOne(name);
-    return built;
 }
 
 } // namespace
@@ -278,45 +261,6 @@ void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet)
         book.xlsInbound.clear();
 }
 
-QStringList addCopiedXlsChartSheets(Book &book, QStringList &missed, bool keep)
-{
-    Xlsx::Workbook *workbook = book.document ? book.document->workbook() : nullptr;
-    if (!workbook || book.xlsCopiedIn.isEmpty())
-        return {};
-    const QStringList before = book.document->sheetNames();
-    for (auto source = book.xlsCopiedIn.cbegin(); source != book.xlsCopiedIn.cend(); ++source) {
-        const QHash<int, const Xlsx::AbstractSheet *> &copies = source.value();
-        // A copy deleted since is no sheet to read.
-        const auto sheetOf = [&](int index) -> Xlsx::AbstractSheet * {
-            const Xlsx::AbstractSheet *copy = copies.value(index);
-            for (int i = 0; copy && i < workbook->sheetCount(); ++i)
-                if (workbook->sheet(i) == copy)
-                    return workbook->sheet(i);
-            return nullptr;
-        };
-        const QStringList present = book.document->sheetNames();
-        QStringList gone = SheetDocXls::addCopiedXlsChartSheets(source.key(), *workbook, sheetOf);
-        if (!keep) {
-            for (const QString &name : book.document->sheetNames()) {
-                if (present.contains(name))
-                    continue;
-                book.document->deleteSheet(name);
-                gone << name;
-            }
-        }
-        for (const QString &name : std::as_const(gone)) {
-            const QString line =
-                QStringLiteral("【%1】中的图表工作表【%2】无法复制，已略过").arg(QFileInfo(source.key()).fileName(), name);
-            qWarning().noquote() << QStringLiteral("Office: ") + line;
-            missed << line;
-        }
-    }
-    QStringList built = book.document->sheetNames();
-    for (const QString &name : before)
-        built.removeOne(name);
-    return built;
-}
-
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
 {
     Xlsx::Workbook *workbook = book.document ? book.document->workbook() : nullptr;
@@ -329,13 +273,14 @@ bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
         drawn.append({sheet, Xlsx::drawingObjectCount(sheet)});
         carryXlsObjects(book, sheet, *sheet, &book.saveNotes);
     }
-    const QStringList chartSheets = addXlsChartSheets(book);
-    if (drawn.isEmpty() && chartSheets.isEmpty() && book.saveNotes.size() == notesBefore)
+    noteUnreadChartSheets(book);
+    if (drawn.isEmpty() && book.saveNotes.size() == notesBefore)
         return save();
     if (save()) {
-        // The model holds them now, as the file saved does.
+        // The model holds them now, as the file saved does; the chart sheets it could not read are not in it.
         book.xlsObjectSheets.clear();
         book.xlsObjects = false;
+        book.xlsUnreadChartSheets.clear();
         return true;
     }
     // Not saved: the model is as before, and nothing was left out yet.
@@ -345,8 +290,6 @@ bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
             Xlsx::deleteDrawingObject(sheet, k);
         Xlsx::clearNotes(sheet, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns));
     }
-    for (const QString &chart : std::as_const(chartSheets))
-        book.document->deleteSheet(chart);
     return false;
 }
 

@@ -52,15 +52,9 @@ void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet = nullptr);
 // the one its cell had), and a chart once every cell it reads has arrived in `into`.
 void carryModelObjects(const Book &book, const Xlsx::Worksheet *source, const Xlsx::CellRange &area, int rowShift,
                        int columnShift, Book &destination, Xlsx::Worksheet &into);
-// Runs `save` (an xlsx save) with the pictures and notes of the book's xls sheets in the model, and the chart sheets
-// of the xls file a book still read from xls has; they stay there once saved (the workbook now is that file) and
-// go again when the save fails.
+// Runs `save` (an xlsx save) with the pictures and notes of the book's xls sheets in the model; they stay there
+// once saved (the workbook now is that file) and go again when the save fails. The file's chart sheets the model
+// could not read are named.
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save);
-
-// Builds into the book the chart sheets of the xls files whose sheets were copied into it (Book::xlsCopiedIn) that
-// read those copies, named as the copies beside them; gives the names of those built, and in `missed` the lines
-// naming those that belong here but could not be built. Without `keep` (a file that holds no chart sheets) every
-// one is named and none stays.
-QStringList addCopiedXlsChartSheets(Book &book, QStringList &missed, bool keep = true);
 
 } // namespace Office

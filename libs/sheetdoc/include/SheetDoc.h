@@ -79,6 +79,8 @@ public:
     QString sheetName(int index);
     QString activeSheetName() const;
     bool sheetVisible(int index) const;
+    // A chart sheet: a sheet without cells, numbered among the others in tab order (an xls file's too).
+    bool isChartSheet(int index) const;
     int visibleSheetCount();
     int hideSheetCount();
     Xlsx::Worksheet *currentWorksheet() const;
@@ -171,6 +173,9 @@ public:
     bool addSheetCopy(SheetDoc *source, int sheetIndex, const QString &newName, QString *givenName = nullptr);
     bool addSheetCopy(SheetDoc *source, const QString &sheetName, const QString &newName,
                       QString *givenName = nullptr);
+    // The chart sheets of xls files whose sheets were copied in do not follow them (a copy that holds one sheet
+    // alone); without this call they are built beside the copies when the workbook is saved.
+    void leaveCopiedXlsChartSheets();
     bool writeRangeCopy(SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withFormat);
     // A packed copy without saving: the cells where the source rows `rows` and columns `cols` (ascending) cross,
     // source row rows[k] landing in row `row` + k and source column cols[m] in column m + 1, with the rows' own
@@ -220,6 +225,12 @@ public:
     Xlsx::Format m_headFormat;  // title cells
     Xlsx::Format m_bodyFormat;  // body cells
     int m_sheetIndex = -1;      // the open sheet; -1 when none
+    // An xls file's tabs: each its sheet's number among the file's listed sheets (Xls::Workbook::sheets()), or a
+    // chart sheet k (of m_xlsChartNames) as -(k + 1); and the open sheet's number among the listed ones.
+    QVector<int> m_xlsTabs;
+    QStringList m_xlsChartNames;
+    QVector<bool> m_xlsChartsShown;
+    int m_xlsSheetIndex = -1;
     int m_sheetCount = 0;       // sheets as last counted
     int m_rows = 0;             // last row of the open sheet holding a value or a formula
     int m_cols = 0;             // last column of the open sheet holding a value or a formula

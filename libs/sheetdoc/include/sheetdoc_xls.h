@@ -85,6 +85,21 @@ SHEETDOC_EXPORT QStringList addCopiedXlsChartSheets(const QString &path, Xlsx::W
 SHEETDOC_EXPORT bool addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
                                        QStringList &missed);
 
+// The chart sheets of the xls file held in `file` built into `to`, the model its listed sheets were just read into
+// (in their order): each where it stands in the file, named and shown as it was, its series reading the sheets read.
+// `built` gives each one's number among the file's chart sheets (from 0, in tab order) by its sheet; `unbuilt` by
+// their numbers those of another kind, which the model does not hold: each one's name and the file's listed sheet
+// it follows (the first when none).
+struct ReadChartSheets {
+    struct Unbuilt {
+        QString name;
+        int follows = 0;
+    };
+    QHash<const Xlsx::AbstractSheet *, int> built;
+    QMap<int, Unbuilt> unbuilt;
+};
+SHEETDOC_EXPORT ReadChartSheets readXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to);
+
 // A cell position (1-based) as one number.
 inline qint64 cellKey(int row, int column) { return (qint64(row) << 16) | column; }
 
@@ -147,6 +162,12 @@ struct Source {
     // Extras::xfFormats of the file: the rows of a sheet (read from the file, not a copy, no lines inserted or
     // deleted) whose cells are the file's, values and formats alike, are written as the file's own records.
     QHash<int, Xlsx::Format> xfFormats;
+    // The file's chart sheets the model holds (ReadChartSheets), renamed, moved, hidden or shown since: their numbers
+    // among the file's chart sheets by the model's sheet index. Those of `keptChartSheets` the model could not read
+    // stay where they stood; with `chartSheetsHeld`, any other chart sheet of the file was deleted.
+    QHash<int, int> chartSheets;
+    QSet<int> keptChartSheets;
+    bool chartSheetsHeld = false;
 };
 
 // The carrier of an xls sheet's objects for copies of parts of it: the one carrier of both formats

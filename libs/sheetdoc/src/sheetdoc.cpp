@@ -162,7 +162,25 @@ bool SheetDoc::openXls()
     if (!book)
         return false;
     m_xlsBook = book.release();
-    m_sheetCount = m_xlsBook->sheetCount();
+    // Chart sheets of the common kinds are numbered among the sheets, in tab order, as an xlsx file's are (and as
+    // the office engine holds them); one of another kind is named where a copy would take it.
+    m_xlsTabs.clear();
+    m_xlsChartNames.clear();
+    m_xlsChartsShown.clear();
+    const std::vector<Xls::ChartSheet> charts = m_xlsBook->chartSheets();
+    size_t chart = 0;
+    for (int i = 0; i <= m_xlsBook->sheetCount(); ++i) {
+        for (; chart < charts.size() && charts[chart].after <= i; ++chart) {
+            if (!charts[chart].drawn)
+                continue;
+            m_xlsTabs.append(-int(m_xlsChartNames.size()) - 1);
+            m_xlsChartNames.append(QString::fromStdString(charts[chart].name));
+            m_xlsChartsShown.append(charts[chart].visibility == Xls::SheetVisibility::Visible);
+        }
+        if (i < m_xlsBook->sheetCount())
+            m_xlsTabs.append(i);
+    }
+    m_sheetCount = m_xlsTabs.size();
     // A format code the workbook gives wins over the built-in one of its index (locales restate those).
     m_xlsNumberFormats.clear();
     m_xlsNumberFormats.reserve(int(m_xlsBook->xfs().size()));

@@ -353,6 +353,13 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
             *givenName = name;
         return true;
     }
+    // An xls file's chart sheet is built from the file's records beside the copies of the sheets it reads, when
+    // the workbook is saved.
+    if (source->m_fileType == XlsType && source->isChartSheet(source->sheetNames().indexOf(sheetName))) {
+        if (givenName)
+            givenName->clear();
+        return true;
+    }
     if (!addSheetForCopy(newName, name)) {
         emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
         return false;
@@ -387,9 +394,9 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
                 warnLeftOut(kind);
         SheetDocPrivate::protectAsXlsSheet(source->m_xlsSheet->protection(), *copy);
         if (source->m_xlsBook)
-            SheetDocPrivate::printAsXlsSheet(*source->m_xlsBook, *source->m_xlsSheet, source->m_sheetIndex, *copy);
+            SheetDocPrivate::printAsXlsSheet(*source->m_xlsBook, *source->m_xlsSheet, source->m_xlsSheetIndex, *copy);
         copyXlsLocalNames(*source, sheetName, *copy);
-        xlsCopies(*this).bySource[source->m_filePath].insert(source->m_sheetIndex, name);
+        xlsCopies(*this).bySource[source->m_filePath].insert(source->m_xlsSheetIndex, name);
     }
     if (copy)
         copySheetState(*source, sheetName, *copy);
@@ -406,7 +413,7 @@ void SheetDoc::copyXlsLocalNames(const SheetDoc &source, const QString &fromShee
         return;
     // The names the sheet defines for itself read the copy where they read the sheet.
     for (const Xls::Workbook::DefinedName &name : source.m_xlsBook->definedNames()) {
-        if (name.sheet != source.m_sheetIndex || name.builtIn || name.name.empty())
+        if (name.sheet != source.m_xlsSheetIndex || name.builtIn || name.name.empty())
             continue;
         const QString text = QString::fromStdString(name.name);
         // A plain name spelled as the print area or titles (LibreOffice writes them beside the built-in ones)
@@ -429,9 +436,9 @@ void SheetDoc::copySheetState(const SheetDoc &source, const QString &fromSheet, 
     if (source.m_fileType == XlsxType && source.m_xlsx) {
         if (const Xlsx::AbstractSheet *from = source.m_xlsx->sheet(fromSheet))
             state = from->sheetState();
-    } else if (source.m_fileType == XlsType && source.m_xlsBook && source.m_sheetIndex >= 0
-               && size_t(source.m_sheetIndex) < source.m_xlsBook->sheets().size()) {
-        const Xls::SheetVisibility shown = source.m_xlsBook->sheets()[size_t(source.m_sheetIndex)].visibility;
+    } else if (source.m_fileType == XlsType && source.m_xlsBook && source.m_xlsSheetIndex >= 0
+               && size_t(source.m_xlsSheetIndex) < source.m_xlsBook->sheets().size()) {
+        const Xls::SheetVisibility shown = source.m_xlsBook->sheets()[size_t(source.m_xlsSheetIndex)].visibility;
         state = shown == Xls::SheetVisibility::VeryHidden ? Xlsx::AbstractSheet::SS_VeryHidden
             : shown == Xls::SheetVisibility::Hidden       ? Xlsx::AbstractSheet::SS_Hidden
                                                           : Xlsx::AbstractSheet::SS_Visible;
@@ -448,6 +455,11 @@ void SheetDoc::followCopiedSheets(const SheetDoc &source, const QString &fromShe
     if (!m_copiedCharts)
         m_copiedCharts = std::make_shared<Xlsx::CopiedSheetCharts>();
     m_copiedCharts->follow(*m_xlsx->workbook(), source.m_filePath, fromSheet, *copy);
+}
+
+void SheetDoc::leaveCopiedXlsChartSheets()
+{
+    delete foundXlsCopies(*this);
 }
 
 void SheetDoc::settleCopiedCharts()

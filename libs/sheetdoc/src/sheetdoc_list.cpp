@@ -68,8 +68,8 @@ bool listXlsx(const QString &path, QVector<Sheet> *sheets)
     return true;
 }
 
-// Names from BOUNDSHEET; sizes from each sheet's records without keeping its cells, trimmed as
-// SheetDoc::openXlsSheet trims a sheet padded to the format's limits; states as BOUNDSHEET gives them.
+// Names from BOUNDSHEET, chart sheets among them; sizes from each sheet's records without keeping its cells, trimmed
+// as SheetDoc::openXlsSheet trims a sheet padded to the format's limits; states as BOUNDSHEET gives them.
 bool listXls(const QString &path, QVector<Sheet> *sheets)
 {
     std::vector<Xls::Workbook::ListedSheet> listed;
@@ -77,6 +77,16 @@ bool listXls(const QString &path, QVector<Sheet> *sheets)
         || listed.empty())
         return false;
     for (const Xls::Workbook::ListedSheet &found : listed) {
+        if (found.chart) { // a chart sheet, numbered among the others as SheetDoc numbers it
+            Sheet sheet;
+            sheet.name = QString::fromStdString(found.name);
+            sheet.visible = found.visibility == Xls::SheetVisibility::Visible;
+            sheet.rows = 0;
+            sheet.columns = 0;
+            sheet.chart = true;
+            sheets->append(sheet);
+            continue;
+        }
         if (found.result != Xls::ParseResult::Ok)
             return false;
         const Xls::SheetExtent &extent = found.extent;

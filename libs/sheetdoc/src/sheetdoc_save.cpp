@@ -200,6 +200,8 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
     QVector<Unworked> unworked;
     for (int i = 0; i < names.size(); ++i) {
         const QString name = sheetName(i);
+        if (isChartSheet(i)) // built below, from the file's chart records
+            continue;
         if (!openSheet(i))
             return fail("读取工作表");
         if (!m_xlsx->addSheet(name))
@@ -207,7 +209,7 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
         if (!m_xlsx->selectSheet(name))
             return fail("选择工作表");
         // Hidden and very hidden sheets stay so.
-        const Xls::SheetVisibility state = m_xlsBook->sheets()[size_t(i)].visibility;
+        const Xls::SheetVisibility state = m_xlsBook->sheets()[size_t(m_xlsSheetIndex)].visibility;
         if (state != Xls::SheetVisibility::Visible)
             m_xlsx->currentWorksheet()->setSheetState(state == Xls::SheetVisibility::VeryHidden
                                                           ? Xlsx::AbstractSheet::SS_VeryHidden
@@ -298,7 +300,9 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
 
     // Chart sheets go between the sheets as they were; one that cannot be built is named, never dropped without a
     // word.
-    const auto sheetOf = [this, &names](int index) { return m_xlsx->workbook()->sheet(names.value(index)); };
+    const auto sheetOf = [this](int index) {
+        return m_xlsx->workbook()->sheet(QString::fromStdString(m_xlsBook->sheetName(index)));
+    };
     for (const QString &chart : SheetDocXls::addXlsChartSheets(*m_xlsBook, *m_xlsx->workbook(), sheetOf))
         emit signExcelWarning(QStringLiteral("<%1>的图表工作表<%2>无法转换，已略过").arg(m_filePath, chart));
 

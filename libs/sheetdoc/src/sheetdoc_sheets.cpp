@@ -19,7 +19,7 @@ int SheetDoc::sheetCount()
         m_sheetCount = m_xlsx->workbook()->sheetCount();
         return m_sheetCount;
     case XlsType:
-        m_sheetCount = m_xlsBook->sheetCount();
+        m_sheetCount = m_xlsTabs.size();
         return m_sheetCount;
     case CsvType:
         return 1;
@@ -36,8 +36,8 @@ QStringList SheetDoc::sheetNames()
         return m_xlsx->sheetNames();
     case XlsType: {
         QStringList names;
-        for (const std::string &name : m_xlsBook->sheetNames())
-            names.append(QString::fromStdString(name));
+        for (int i = 0; i < m_xlsTabs.size(); ++i)
+            names.append(sheetName(i));
         return names;
     }
     case CsvType:
@@ -56,7 +56,8 @@ QString SheetDoc::sheetName(int index)
     case XlsxType:
         return m_xlsx->workbook()->sheet(index)->sheetName();
     case XlsType:
-        return QString::fromStdString(m_xlsBook->sheetName(index));
+        return m_xlsTabs.at(index) < 0 ? m_xlsChartNames.value(-m_xlsTabs.at(index) - 1)
+                                       : QString::fromStdString(m_xlsBook->sheetName(m_xlsTabs.at(index)));
     default:
         return m_baseName;
     }
@@ -70,7 +71,8 @@ QString SheetDoc::activeSheetName() const
         return sheet ? sheet->sheetName() : QString();
     }
     case XlsType: // the reader knows no active sheet: only a lone sheet is certain
-        return m_xlsBook->sheetCount() == 1 ? QString::fromStdString(m_xlsBook->sheetName(0)) : QString();
+        return m_xlsTabs.size() == 1 && m_xlsBook->sheetCount() == 1 ? QString::fromStdString(m_xlsBook->sheetName(0))
+                                                                     : QString();
     case CsvType:
         return m_baseName;
     default:
@@ -80,13 +82,25 @@ QString SheetDoc::activeSheetName() const
 
 bool SheetDoc::sheetVisible(int index) const
 {
-    if (m_fileType == XlsType && m_xlsBook) // an xls sheet's state is its BOUNDSHEET's
-        return index < 0 || index >= m_xlsBook->sheetCount()
-            || m_xlsBook->sheets()[size_t(index)].visibility == Xls::SheetVisibility::Visible;
+    if (m_fileType == XlsType && m_xlsBook) { // an xls sheet's state is its BOUNDSHEET's
+        if (index < 0 || index >= m_xlsTabs.size())
+            return true;
+        const int tab = m_xlsTabs.at(index);
+        return tab < 0 ? m_xlsChartsShown.value(-tab - 1)
+                       : m_xlsBook->sheets()[size_t(tab)].visibility == Xls::SheetVisibility::Visible;
+    }
     if (m_fileType != XlsxType)
         return true;
     const Xlsx::AbstractSheet *sheet = m_xlsx->workbook()->sheet(index);
     return sheet && sheet->isVisible();
+}
+
+bool SheetDoc::isChartSheet(int index) const
+{
+    if (m_fileType == XlsType && m_xlsBook)
+        return index >= 0 && index < m_xlsTabs.size() && m_xlsTabs.at(index) < 0;
+    const Xlsx::AbstractSheet *sheet = m_xlsx && index >= 0 ? m_xlsx->workbook()->sheet(index) : nullptr;
+    return sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
 }
 
 int SheetDoc::visibleSheetCount()
@@ -111,6 +125,8 @@ int SheetDoc::hideSheetCount()
         int hidden = 0;
         for (const Xls::SheetInfo &sheet : m_xlsBook->sheets())
             hidden += sheet.visibility == Xls::SheetVisibility::Hidden ? 1 : 0;
+        for (int k = 0; k < m_xlsChartsShown.size(); ++k)
+            hidden += m_xlsChartsShown.at(k) ? 0 : 1;
         return hidden;
     }
     if (m_fileType != XlsxType)
@@ -136,7 +152,15 @@ bool SheetDoc::openSheet(int index)
         opened = openXlsxSheet(index);
         break;
     case XlsType:
-        opened = openXlsSheet(index);
+        if (index < 0 || index >= m_xlsTabs.size()) {
+            emit signExcelError(QStringLiteral("工作表序号超范围：%1 没有第%2个工作表").arg(m_filePath, QString::number(index + 1)));
+        } else if (m_xlsTabs.at(index) < 0) { // a chart sheet has no cells to open
+            emit signExcelError(QStringLiteral("打开工作表失败：%1 %2").arg(m_filePath, sheetName(index)));
+        } else {
+            opened = openXlsSheet(m_xlsTabs.at(index));
+            if (opened)
+                m_sheetIndex = index;
+        }
         break;
     case CsvType:
         opened = openCsvSheet();
@@ -241,7 +265,7 @@ bool SheetDoc::openXlsSheet(int index)
         emit signExcelError(message.arg(m_filePath));
         return false;
     }
-    m_sheetIndex = index;
+    m_xlsSheetIndex = index;
     m_cols = m_xlsSheet->columnCount();
     m_rows = m_xlsSheet->lastRow() + 1;
 

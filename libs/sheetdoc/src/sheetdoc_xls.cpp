@@ -51,6 +51,13 @@ Xls::BorderLine borderOf(Xlsx::Format::BorderStyle style, const QColor &color)
 }
 
 // The default look of cells without a format of their own, as spreadsheet programs show an xlsx workbook.
+Xls::SheetVisibility visibilityOf(Xlsx::AbstractSheet::SheetState state)
+{
+    return state == Xlsx::AbstractSheet::SS_VeryHidden ? Xls::SheetVisibility::VeryHidden
+        : state == Xlsx::AbstractSheet::SS_Hidden      ? Xls::SheetVisibility::Hidden
+                                                       : Xls::SheetVisibility::Visible;
+}
+
 Xls::CellFormat defaultCellFormat()
 {
     Xls::CellFormat format;
@@ -771,6 +778,36 @@ bool SheetDocXls::addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to, 
     return bool(book);
 }
 
+SheetDocXls::ReadChartSheets SheetDocXls::readXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to)
+{
+    ReadChartSheets read;
+    const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
+    if (!book)
+        return read;
+    if (book->chartSheetNames().empty())
+        return read;
+    const std::vector<Xls::ChartSheet> charts = book->chartSheets();
+    QVector<Xlsx::AbstractSheet *> listed;
+    for (int i = 0; i < to.sheetCount(); ++i)
+        listed.append(to.sheet(i));
+    buildXlsChartSheets(
+        *book, to, [&](int index) { return listed.value(index); },
+        [](const QString &name, const Xlsx::AbstractSheet *) { return name; },
+        [](const Xls::ChartSheet &) { return true; });
+    for (int k = 0; k < int(charts.size()); ++k) {
+        const QString name = QString::fromStdString(charts[size_t(k)].name);
+        const Xlsx::AbstractSheet *built = nullptr;
+        for (int i = 0; i < to.sheetCount() && !built; ++i)
+            if (to.sheet(i)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet && to.sheet(i)->sheetName() == name)
+                built = to.sheet(i);
+        if (built)
+            read.built.insert(built, k);
+        else
+            read.unbuilt.insert(k, {name, std::max(charts[size_t(k)].after - 1, 0)});
+    }
+    return read;
+}
+
 bool SheetDocXls::copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped)
 {
     XlsObjectCarrier carrier(file, sheet);
@@ -1048,11 +1085,22 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
     // The writer's index of each of the model's sheets, -1 for those left out, and the names of those written.
     QVector<int> written(book->sheetCount(), -1);
     QStringList writtenNames;
+    std::vector<Xls::Writer::ChartSheetTab> chartTabs;
     for (int s = 0; s < book->sheetCount(); ++s) {
         const Xlsx::AbstractSheet *abstract = book->sheet(s);
         const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(abstract);
         if (skipped.contains(s))
             continue;
+        // The file's own chart sheets go back from its records, where the model has them now.
+        if (!sheet && source && source->chartSheets.contains(s)) {
+            Xls::Writer::ChartSheetTab tab;
+            tab.chart = source->chartSheets.value(s);
+            tab.after = int(writtenNames.size()) - 1;
+            tab.name = names.value(s).toStdString();
+            tab.visibility = visibilityOf(abstract->sheetState());
+            chartTabs.push_back(tab);
+            continue;
+        }
         // A chart sheet is left out as the charts on sheets are; the rest of the workbook is written.
         if (!sheet) {
             const bool chart = abstract->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
@@ -1074,9 +1122,7 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
                 out.dropSourceObject(uint16_t(id));
         }
         out.setPageSetup(xlsPageSetupOf(sheet->pageSetup()));
-        out.setVisibility(abstract->sheetState() == Xlsx::AbstractSheet::SS_VeryHidden ? Xls::SheetVisibility::VeryHidden
-                          : abstract->sheetState() == Xlsx::AbstractSheet::SS_Hidden ? Xls::SheetVisibility::Hidden
-                                                                                      : Xls::SheetVisibility::Visible);
+        out.setVisibility(visibilityOf(abstract->sheetState()));
 
         // Formulas the model holds only as results: the file's records are written in their place.
         QSet<qint64> kept = source ? source->keptFormulas.value(s) : QSet<qint64>();
@@ -1428,6 +1474,15 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
             titles.append(area(rows.firstRow(), 1, rows.lastRow(), 256));
         if (!titles.isEmpty() && !given(QStringLiteral("Print_Titles")))
             writer.addDefinedName({"Print_Titles", titles.join(QLatin1Char(',')).toStdString(), written[s], false});
+    }
+    if (source && source->chartSheetsHeld) {
+        for (const int kept : source->keptChartSheets) {
+            Xls::Writer::ChartSheetTab tab;
+            tab.chart = kept;
+            tab.kept = true;
+            chartTabs.push_back(tab);
+        }
+        writer.setChartSheetTabs(std::move(chartTabs));
     }
     for (auto code = builtInFormatCodes.constBegin(); code != builtInFormatCodes.constEnd(); ++code)
         writer.setBuiltInFormatCode(uint16_t(code.key()), code.value().toStdString());

@@ -411,9 +411,11 @@ public:
         SheetVisibility visibility = SheetVisibility::Visible;
         ParseResult result = ParseResult::Ok; // what Worksheet::parse() gives for it
         SheetExtent extent;                   // empty unless result is Ok
+        bool chart = false;                   // a chart sheet: no cells (it is no listed sheet of sheets())
     };
     // The sheets open() would give, each with its extents: the workbook's records read with the checks of open()
-    // and Worksheet::parse(), failing as they fail, but keeping neither cells nor texts.
+    // and Worksheet::parse(), failing as they fail, but keeping neither cells nor texts. The chart sheets of the
+    // common kinds (those chartSheets() draws) stand among them in tab order.
     static OpenError listSheets(const std::string &path, std::vector<ListedSheet> &sheets);
     ~Workbook();
 
@@ -424,6 +426,7 @@ public:
     std::vector<std::string> chartSheetNames() const;
     // The same with their places and charts, each chart read from its sheet's substream when asked for.
     std::vector<ChartSheet> chartSheets() const;
+
     const std::vector<SheetInfo> &sheets() const;
 
     // An unparsed sheet; null when `index` is out of range. Call parse() before reading it.

@@ -356,6 +356,25 @@ public:
     // writer is used.
     bool setSourceInPlace(const uint8_t *file, size_t size);
     bool hasSource() const { return m_source != nullptr; }
+    // Where the source's chart sheets go, once the workbook renamed, moved, hid or deleted some of them: each is
+    // given by its number among the source's chart sheets (from 0, in tab order). One placed goes right after the
+    // workbook's sheet `after` (-1: before every sheet), after those placed there before it, under `name` and in
+    // `visibility`; one `kept` stays after the sheet that stood before it in the file, as it was. Once set, a chart
+    // sheet of the source it does not give is left out. Without it, every one is kept.
+    struct ChartSheetTab {
+        int chart = 0;
+        bool kept = false;
+        int after = -1;
+        std::string name; // UTF-8
+        SheetVisibility visibility = SheetVisibility::Visible;
+    };
+    void setChartSheetTabs(std::vector<ChartSheetTab> tabs)
+    {
+        m_chartTabs = std::move(tabs);
+        m_chartLayout = true;
+    }
+    bool hasChartSheetTabs() const { return m_chartLayout; }
+    const std::vector<ChartSheetTab> &chartSheetTabs() const { return m_chartTabs; }
     // The cells of one row of a sheet of the source (in the reader's numbering), left to right, when its records
     // can be written again as they are: numbers, shared-string texts, booleans, errors and blanks only, one after
     // another in the sheet's stream, in column order. False for a row without cells or with any other record
@@ -402,6 +421,8 @@ private:
     int m_activeSheet = 0;
     bool m_date1904 = false;
     std::map<uint16_t, std::string> m_builtInCodes;
+    std::vector<ChartSheetTab> m_chartTabs;
+    bool m_chartLayout = false;
     std::shared_ptr<const SourceBook> m_source;
     mutable std::unique_ptr<SourceCache> m_sourceCache; // the source's shared strings and row places, read when asked for
     std::vector<int> m_sourceFormats;

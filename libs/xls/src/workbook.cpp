@@ -326,13 +326,30 @@ OpenError Workbook::listSheets(const std::string &path, std::vector<ListedSheet>
     if (!book)
         return error;
     try {
-        sheets.resize(book->m_data->sheets.size());
-        for (size_t i = 0; i < sheets.size(); ++i) {
+        const auto &charts = book->m_data->chartSheets;
+        size_t chart = 0;
+        const auto chartsBefore = [&](size_t listed) {
+            for (; chart < charts.size() && size_t(charts[chart].second) <= listed; ++chart) {
+                Chart read;
+                if (!decodeChartSheet(*book->m_data, charts[chart].first.streamPosition, read))
+                    continue; // of no common kind: not read as a sheet
+                ListedSheet tab;
+                tab.name = charts[chart].first.name;
+                tab.visibility = charts[chart].first.visibility;
+                tab.chart = true;
+                sheets.push_back(std::move(tab));
+            }
+        };
+        for (size_t i = 0; i < book->m_data->sheets.size(); ++i) {
+            chartsBefore(i);
             const SheetInfo &info = book->m_data->sheets[i];
-            sheets[i].name = info.name;
-            sheets[i].visibility = info.visibility;
-            sheets[i].result = scanWorksheet(*book->m_data, info, sheets[i].extent);
+            ListedSheet listed;
+            listed.name = info.name;
+            listed.visibility = info.visibility;
+            listed.result = scanWorksheet(*book->m_data, info, listed.extent);
+            sheets.push_back(std::move(listed));
         }
+        chartsBefore(book->m_data->sheets.size());
     } catch (const std::bad_alloc &) {
         sheets.clear();
         return OpenError::OutOfMemory;

@@ -594,13 +594,38 @@ void orderTabs(const Writer &writer, const SourceBook *source, ResolvedBook &boo
             modelOf[size_t(source->worksheets[size_t(from)])] = s;
     }
     std::vector<std::vector<int>> chartsAfter(size_t(modelSheets) + 1); // [0]: before every sheet
-    for (size_t k = 0; k < modelOf.size(); ++k) {
-        if (source->sheets[k].worksheet)
-            continue;
+    std::vector<size_t> charts; // the source's chart sheets, by their number among them
+    for (size_t k = 0; k < modelOf.size(); ++k)
+        if (!source->sheets[k].worksheet)
+            charts.push_back(k);
+    // A chart sheet kept where it stood goes after the sheet before it in the file, before the chart sheets that
+    // followed it in the file.
+    const auto keep = [&](size_t k) {
         int after = -1;
         for (size_t j = k; j-- > 0 && after < 0;)
             after = modelOf[j];
-        chartsAfter[size_t(after + 1)].push_back(-int(k) - 1);
+        std::vector<int> &bucket = chartsAfter[size_t(after + 1)];
+        const auto later = std::find_if(bucket.begin(), bucket.end(), [k](int entry) { return size_t(-entry - 1) > k; });
+        bucket.insert(later, -int(k) - 1);
+    };
+    book.chartTabs.clear();
+    if (!writer.hasChartSheetTabs()) {
+        for (const size_t k : charts)
+            keep(k);
+    } else {
+        for (const Writer::ChartSheetTab &tab : writer.chartSheetTabs()) {
+            if (tab.chart < 0 || size_t(tab.chart) >= charts.size() || tab.kept)
+                continue;
+            const size_t k = charts[size_t(tab.chart)];
+            const int after = std::clamp(tab.after, -1, modelSheets - 1);
+            chartsAfter[size_t(after + 1)].push_back(-int(k) - 1);
+            ResolvedBook::ChartTab &named = book.chartTabs[k];
+            toUtf16(tab.name, named.name);
+            named.visibility = uint8_t(tab.visibility);
+        }
+        for (const Writer::ChartSheetTab &tab : writer.chartSheetTabs())
+            if (tab.kept && tab.chart >= 0 && size_t(tab.chart) < charts.size())
+                keep(charts[size_t(tab.chart)]);
     }
     book.tabOrder = chartsAfter[0];
     for (int s = 0; s < modelSheets; ++s) {

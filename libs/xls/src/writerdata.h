@@ -287,6 +287,12 @@ struct ResolvedBook {
     std::vector<int> sourceTab; // the output tab of each of the source's sheets; -1 for one no longer there
     // The tabs in order: a sheet of the workbook by its index, a chart sheet of the source k as -(k + 1).
     std::vector<int> tabOrder;
+    // The source's chart sheets (by k) written under another name or state (Writer::setChartSheetTabs).
+    struct ChartTab {
+        Utf16 name;
+        uint8_t visibility = 0;
+    };
+    std::map<size_t, ChartTab> chartTabs;
     // What the formulas of kept records (charts, kept formula cells, validations, conditional formats) follow:
     // the lines inserted and deleted in each of the source's sheets (by index into SourceBook::sheets; null for
     // none), and the number each of the source's defined names is written under (0: not written). `formulasMove`:

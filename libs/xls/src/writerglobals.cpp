@@ -289,8 +289,7 @@ static size_t chartSheetCount(const ResolvedBook &book)
 {
     if (!book.source)
         return 0;
-    return size_t(std::count_if(book.source->sheets.begin(), book.source->sheets.end(),
-                                [](const SourceBook::Sheet &sheet) { return !sheet.worksheet; }));
+    return size_t(std::count_if(book.tabOrder.begin(), book.tabOrder.end(), [](int entry) { return entry < 0; }));
 }
 
 // What formulas point at: this workbook (SUPBOOK 0), the add-in functions with their names (SUPBOOK 1), and the
@@ -679,8 +678,19 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     }
 
     for (const int entry : book.tabOrder) {
-        if (entry < 0) { // a chart sheet of the source, as it was
+        if (entry < 0) { // a chart sheet of the source, as it was or renamed, hidden or shown
             const std::vector<uint8_t> &record = book.source->sheets[size_t(-entry - 1)].boundSheet;
+            const auto renamed = book.chartTabs.find(size_t(-entry - 1));
+            if (renamed != book.chartTabs.end() && record.size() >= 6) {
+                at = beginRecord(out, Id::BoundSheet);
+                positionFields.push_back(out.size());
+                putU32(out, 0);
+                putU8(out, uint8_t((record[4] & ~0x03) | renamed->second.visibility));
+                putU8(out, record[5]);
+                putUnicodeString(out, renamed->second.name, true);
+                endRecord(out, at);
+                continue;
+            }
             putU16(out, Id::BoundSheet);
             putU16(out, uint16_t(record.size()));
             positionFields.push_back(out.size());

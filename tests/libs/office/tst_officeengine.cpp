@@ -1365,17 +1365,17 @@ print(" ".join(map(str, met)))
         QCOMPARE(found, charts);
     }
 
-    // An xls workbook saved as xlsx builds its chart sheets in their places, their series reading the sheet under
-    // the name it has now; the surface chart sheet is named in the save's notes. After a failed save, and saved
-    // again, the workbook holds them once.
+    // An xls workbook's chart sheets are its sheets from the opening: saved as xlsx they stand in their places, their
+    // series reading the sheet under the name it has now; the surface chart sheet, which the engine does not read,
+    // is named in the save's notes. After a failed save, and saved again, the workbook holds them once.
     void xlsChartSheetsToXlsx()
     {
         QCOMPARE(xlsScriptLines(QStringLiteral("make_chartsheets.py"), {dir.path()}), QStringList());
         QAxObject app(QStringLiteral("Excel.Application"));
         QAxObject *book = openBook(&app, path(QStringLiteral("chartsheets.xls")));
         QVERIFY(book);
-        QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->setProperty("Name", QStringLiteral("数据")));
-        // A save that fails leaves the model without them, and without its notes.
+        QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 2)->setProperty("Name", QStringLiteral("数据")));
+        // A save that fails leaves no notes.
         QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【曲面】无法转换，已略过");
         QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", path(QStringLiteral("no/such.xlsx")), 51)
                      .toBool());
@@ -1384,12 +1384,12 @@ print(" ".join(map(str, met)))
         QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【曲面】无法转换，已略过");
         QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
         QCOMPARE(Office::takeSaveNotes(book), QStringList{QStringLiteral("【chartsheets.xls】的图表工作表【曲面】无法转换，已略过")});
-        const QStringList sheets({"chart 趋势 visible lineChart", "series None '数据'!$C$2:$C$5 '数据'!$A$2:$A$5",
+        const QStringList sheets({"chart 趋势 visible lineChart", "series None 数据!$C$2:$C$5 数据!$A$2:$A$5",
                                   "sheet 数据", "chart 柱形图 visible barChart col 销量",
-                                  "series '数据'!$B$1 '数据'!$B$2:$B$5 '数据'!$A$2:$A$5",
-                                  "series '数据'!$C$1 '数据'!$C$2:$C$5 '数据'!$A$2:$A$5", "sheet Plain",
-                                  "chart 饼图 hidden pieChart", "series 份额 '数据'!$B$2:$B$5 '数据'!$A$2:$A$5",
-                                  "chart 面积 visible areaChart", "series None '数据'!$B$2:$B$5 '数据'!$A$2:$A$5"});
+                                  "series 数据!$B$1 数据!$B$2:$B$5 数据!$A$2:$A$5",
+                                  "series 数据!$C$1 数据!$C$2:$C$5 数据!$A$2:$A$5", "sheet Plain",
+                                  "chart 饼图 hidden pieChart", "series 份额 数据!$B$2:$B$5 数据!$A$2:$A$5",
+                                  "chart 面积 visible areaChart", "series None 数据!$B$2:$B$5 数据!$A$2:$A$5"});
         TABULON_VERIFY_LINT(saved);
         QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {saved}), sheets);
         QVERIFY(book->dynamicCall("Save()").toBool());
@@ -1398,15 +1398,18 @@ print(" ".join(map(str, met)))
         TABULON_VERIFY_LINT(saved);
         QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {saved}), sheets);
 
-        // Trimmed to one sheet (a split's copy), the workbook has no chart sheets left.
+        // Without its sheet "Plain" (deleted as a split trims a copy), the chart sheets are those the workbook holds.
         book = openBook(&app, path(QStringLiteral("chartsheets.xls")));
         QVERIFY(book);
-        QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 2)->dynamicCall("Delete()").toBool());
+        QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 4)->dynamicCall("Delete()").toBool());
         const QString trimmed = path(QStringLiteral("trimmed.xlsx"));
+        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【曲面】无法转换，已略过");
         QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", trimmed, 51).toBool());
-        QCOMPARE(Office::takeSaveNotes(book), QStringList());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList{QStringLiteral("【chartsheets.xls】的图表工作表【曲面】无法转换，已略过")});
         book->dynamicCall("Close(Variant)", false);
-        QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {trimmed}), QStringList{"sheet Data"});
+        QStringList rest = sheets;
+        rest.removeOne(QStringLiteral("sheet Plain"));
+        QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {trimmed}), QStringList(rest).replaceInStrings(QStringLiteral("数据!"), QStringLiteral("'Data'!")).replaceInStrings(QStringLiteral("sheet 数据"), QStringLiteral("sheet Data")));
     }
 
     // A LibreOffice-made xls (make_lo_charts.py) with charts of every common kind on a sheet and a chart sheet,

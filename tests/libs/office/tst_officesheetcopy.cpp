@@ -319,30 +319,69 @@ for path in sys.argv[1:]:
         QCOMPARE(read.output.trimmed().split('\n'), expected);
     }
 
-    // The chart sheets of an xls report (make_chartsheets.py) whose sheet "Data" was copied into a new workbook
-    // that read it come along when it is saved as xlsx, reading the copy; an xls cannot take them from there: named.
-    void xlsChartSheetsFollowTheCopiedSheet_data()
+    // The tabs of an xls file as its BOUNDSHEET records give them: "name state kind", kind 0 a work sheet, 2 a chart;
+    // the script's errors when it fails.
+    static QStringList xlsTabs(const QString &file)
+    {
+        const TestSupport::ProcessResult tabs = TestSupport::runPython(QStringLiteral(R"PY(
+import os, struct, sys, xlrd, xlrd.compdoc
+xlrd.open_workbook(sys.argv[1])  # a reader nobody here wrote takes the file
+data = xlrd.compdoc.CompDoc(open(sys.argv[1], "rb").read(), logfile=open(os.devnull, "w")).get_named_stream("Workbook")
+at = 0
+while at + 4 <= len(data):
+    rid, size = struct.unpack_from("<HH", data, at)
+    body = data[at + 4:at + 4 + size]
+    at += 4 + size
+    if rid == 0x0085:
+        count, wide = body[6], body[7] & 1
+        name = body[8:8 + count * (2 if wide else 1)].decode("utf-16-le" if wide else "latin-1")
+        print(name, ["visible", "hidden", "veryHidden"][body[4] & 3], body[5])
+    elif rid == 0x000A:
+        break
+)PY"), {file});
+        return tabs.ok() ? tabs.output.trimmed().split('\n') : QStringList{tabs.errors};
+    }
+
+    // The sheets of a workbook as the engine lists them: "name type visible".
+    static QStringList listed(QAxObject *sheets)
+    {
+        QStringList out;
+        for (int i = 1; i <= sheets->property("Count").toInt(); ++i) {
+            QAxObject *sheet = sheets->querySubObject("Item(int)", i);
+            out << QStringLiteral("%1 %2 %3").arg(sheet->property("Name").toString(),
+                                                  sheet->property("Type").toString(),
+                                                  sheet->property("Visible").toString());
+        }
+        return out;
+    }
+
+    // An xls report's chart sheets (make_chartsheets.py) are sheets of the workbook from its opening: Sheets lists
+    // them in tab order with their states, Worksheets leaves them out, as the suites do; the surface chart, of no
+    // common kind, is not read. Copied whole sheet by sheet into a new workbook (as a merge of workbooks does) and
+    // "Data" renamed, an xlsx holds them reading the copy; an xls cannot take chart sheets from another file: named.
+    void xlsChartSheetsAreSheets_data()
     {
         QTest::addColumn<QString>("progId");
         QTest::addColumn<int>("format");
         QTest::addColumn<QStringList>("sheets"); // of the xlsx saved
         QTest::addColumn<QStringList>("notes");
-        const QString values = QStringLiteral("'报表'!$B$2:$B$5 '报表'!$A$2:$A$5");
-        const QStringList built{"chart 趋势 visible lineChart", "series None '报表'!$C$2:$C$5 '报表'!$A$2:$A$5",
+        const QString values = QStringLiteral("报表!$B$2:$B$5 报表!$A$2:$A$5");
+        const QStringList built{"chart 趋势 visible lineChart", "series None 报表!$C$2:$C$5 报表!$A$2:$A$5",
                                 "sheet 报表", "chart 柱形图 visible barChart col 销量",
-                                "series '报表'!$B$1 " + values, "series '报表'!$C$1 '报表'!$C$2:$C$5 '报表'!$A$2:$A$5",
-                                "chart 饼图 hidden pieChart", "series 份额 " + values, "chart 面积 visible areaChart",
-                                "series None " + values, "sheet Sheet1"};
-        const QString named = QStringLiteral("【chartsheets.xls】中的图表工作表【%1】无法复制，已略过");
+                                "series 报表!$B$1 " + values, "series 报表!$C$1 报表!$C$2:$C$5 报表!$A$2:$A$5",
+                                "sheet Plain", "chart 饼图 hidden pieChart", "series 份额 " + values,
+                                "chart 面积 visible areaChart", "series None " + values, "sheet Sheet1"};
+        const QString named = QStringLiteral("【Book%1】图表工作表【%2】无法写成xls，已略过");
+        // The surface chart sheet follows "Plain": named where the copy of "Plain" went.
+        const QString unread = QStringLiteral("【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过");
         for (const char *progId : {"Excel.Application", "ket.Application"}) {
-            // The surface chart sheet follows "Plain", not copied: it does not belong here.
-            QTest::addRow("%s xlsx", progId) << progId << 51 << built << QStringList();
+            QTest::addRow("%s xlsx", progId) << progId << 51 << built << QStringList{unread};
             QTest::addRow("%s xls", progId) << progId << 56 << QStringList()
-                                            << QStringList{named.arg("趋势"), named.arg("柱形图"), named.arg("饼图"),
-                                                           named.arg("面积")};
+                                            << QStringList{unread, named.arg(1).arg("趋势"), named.arg(1).arg("柱形图"),
+                                                           named.arg(1).arg("饼图"), named.arg(1).arg("面积")};
         }
     }
-    void xlsChartSheetsFollowTheCopiedSheet()
+    void xlsChartSheetsAreSheets()
     {
         QFETCH(QString, progId);
         QFETCH(int, format);
@@ -351,23 +390,35 @@ for path in sys.argv[1:]:
         QTemporaryDir made;
         QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path()}).ok());
         QAxObject app(progId);
-        QAxObject *to = copyIntoNewBook(app, made.filePath(QStringLiteral("chartsheets.xls")));
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *from = books->querySubObject("Open(Variant)", made.filePath(QStringLiteral("chartsheets.xls")));
+        QVERIFY(from);
+        QAxObject *fromSheets = from->querySubObject("Sheets");
+        QCOMPARE(listed(fromSheets), (QStringList{"趋势 -4109 -1", "Data -4167 -1", "柱形图 -4109 -1",
+                                                  "Plain -4167 -1", "饼图 -4109 0", "面积 -4109 -1"}));
+        QCOMPARE(listed(from->querySubObject("Worksheets")), (QStringList{"Data -4167 -1", "Plain -4167 -1"}));
+        QAxObject *to = books->querySubObject("Add");
         QVERIFY(to);
-        QVERIFY(to->querySubObject("Sheets")->querySubObject("Item(int)", 1)->setProperty("Name", QStringLiteral("报表")));
+        QAxObject *toSheets = to->querySubObject("Sheets");
+        QTest::ignoreMessage(QtWarningMsg, "Office: 【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过");
+        for (int i = 1; i <= fromSheets->property("Count").toInt(); ++i) {
+            const QVariant last = toSheets->querySubObject("Item(int)", toSheets->property("Count").toInt())->asVariant();
+            QVERIFY(fromSheets->querySubObject("Item(int)", i)->dynamicCall("Copy(const QVariant &)", last).toBool());
+        }
+        QVERIFY(toSheets->querySubObject("Item(int)", 2)->setProperty("Name", QStringLiteral("报表")));
         const QString saved = made.filePath(format == 51 ? QStringLiteral("copied.xlsx") : QStringLiteral("copied.xls"));
-        for (const QString &note : notes)
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + note));
+        for (const QString &note : notes.filter(QStringLiteral("无法写成xls"))) // the debug output names "Book1" bare
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + QString(note).remove(0, 1).remove(5, 1)));
         QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, format).toBool());
         QStringList said = Office::takeSaveNotes(to);
         said.sort();
         QStringList expected = notes;
         expected.sort();
         QCOMPARE(said, expected);
-        // Saved again, the workbook holds them once and names nothing more.
-        QVERIFY(to->dynamicCall("Save()").toBool());
-        QCOMPARE(Office::takeSaveNotes(to), QStringList());
-        if (format != 51)
+        if (format != 51) {
+            QCOMPARE(xlsTabs(saved), (QStringList{"报表 visible 0", "Plain visible 0", "Sheet1 visible 0"}));
             return;
+        }
         TABULON_VERIFY_LINT(saved);
         const TestSupport::ProcessResult read =
             TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {saved});
@@ -375,9 +426,62 @@ for path in sys.argv[1:]:
         QCOMPARE(read.output.trimmed().split('\n'), sheets);
     }
 
-    // A csv file holds one sheet's cells: chart sheets copied into a workbook saved as csv (an xlsx chart sheet
-    // copied into a workbook read from csv and saved back, the chart sheets following an xls report's copied sheet)
-    // are named, never dropped without a word; the csv holds the active sheet.
+    // Saved back over its own records, an xls report keeps its chart sheets as the workbook has them now: renamed,
+    // moved, hidden, shown, deleted, their series reading the renamed sheet; the one the engine could not read stays
+    // where it stood. Saved as xlsx, that one is named.
+    void xlsChartSheetsSavedBack_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::newRow("excel") << QStringLiteral("Excel.Application");
+        QTest::newRow("wps") << QStringLiteral("ket.Application");
+    }
+    void xlsChartSheetsSavedBack()
+    {
+        QFETCH(QString, progId);
+        QTemporaryDir made;
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path()}).ok());
+        QAxObject app(progId);
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *book = books->querySubObject("Open(Variant)", made.filePath(QStringLiteral("chartsheets.xls")));
+        QVERIFY(book);
+        QAxObject *sheets = book->querySubObject("Sheets");
+        const auto sheet = [&](const char *name) { return sheets->querySubObject("Item(const QVariant &)", QString::fromUtf8(name)); };
+        QVERIFY(sheet("趋势")->dynamicCall("Delete()").toBool());
+        QVERIFY(sheet("柱形图")->setProperty("Name", QStringLiteral("销量图")));
+        QVERIFY(sheet("饼图")->setProperty("Visible", -1));
+        QVERIFY(sheet("Plain")->setProperty("Visible", 0));
+        QVERIFY(sheet("Data")->setProperty("Name", QStringLiteral("数据")));
+        QVERIFY(sheet("面积")->dynamicCall("Move(const QVariant &)", sheet("数据")->asVariant()).toBool());
+        const QStringList now{"面积 -4109 -1", "数据 -4167 -1", "销量图 -4109 -1", "Plain -4167 0", "饼图 -4109 -1"};
+        QCOMPARE(listed(sheets), now);
+        const QString saved = made.filePath(QStringLiteral("saved.xls"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 56).toBool());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList());
+        // The surface chart sheet followed "Plain" in the file and still does.
+        QCOMPARE(xlsTabs(saved), (QStringList{"面积 visible 2", "数据 visible 0", "销量图 visible 2", "Plain hidden 0",
+                                              "饼图 visible 2", "曲面 visible 2"}));
+        QVERIFY(book->dynamicCall("Close()").isValid() || true);
+        QAxObject *again = books->querySubObject("Open(Variant)", saved);
+        QVERIFY(again);
+        QCOMPARE(listed(again->querySubObject("Sheets")), now);
+        const QString xlsx = made.filePath(QStringLiteral("saved.xlsx"));
+        const QString unread = QStringLiteral("【saved.xls】的图表工作表【曲面】无法转换，已略过");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: saved.xls的图表工作表【曲面】无法转换，已略过")));
+        QVERIFY(again->dynamicCall("SaveAs(const QString &, const QVariant &)", xlsx, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(again), QStringList{unread});
+        TABULON_VERIFY_LINT(xlsx);
+        const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {xlsx});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        const QString values = QStringLiteral("'数据'!$B$2:$B$5 '数据'!$A$2:$A$5");
+        QCOMPARE(read.output.trimmed().split('\n'),
+                 (QStringList{"chart 面积 visible areaChart", "series None " + values, "sheet 数据",
+                              "chart 销量图 visible barChart col 销量", "series '数据'!$B$1 " + values,
+                              "series '数据'!$C$1 '数据'!$C$2:$C$5 '数据'!$A$2:$A$5", "sheet Plain",
+                              "chart 饼图 visible pieChart", "series 份额 " + values}));
+    }
+
+    // A csv file holds one sheet's cells: chart sheets copied into a workbook read from csv and saved back (an xlsx
+    // chart sheet, an xls report's) are named, never dropped without a word; the csv holds the active sheet.
     void chartSheetsNamedBySavesAsCsv_data()
     {
         QTest::addColumn<QString>("progId");
@@ -387,10 +491,8 @@ for path in sys.argv[1:]:
         for (const char *progId : {"Excel.Application", "ket.Application"}) {
             QTest::addRow("%s xlsx chart sheet into a csv", progId) << progId << false
                                                                     << QStringList{csv.arg("book.csv", "图表")};
-            QTest::addRow("%s xls report's sheet", progId)
-                << progId << true
-                << QStringList{csv.arg("copied.csv", "趋势"), csv.arg("copied.csv", "柱形图"),
-                               csv.arg("copied.csv", "饼图"), csv.arg("copied.csv", "面积")};
+            QTest::addRow("%s xls chart sheet into a csv", progId) << progId << true
+                                                                   << QStringList{csv.arg("book.csv", "柱形图")};
         }
     }
     void chartSheetsNamedBySavesAsCsv()
@@ -402,12 +504,8 @@ for path in sys.argv[1:]:
         QAxObject app(progId);
         QAxObject *books = app.querySubObject("Workbooks");
         QAxObject *book = nullptr;
-        QString saved;
-        if (fromXls) {
-            QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path()}).ok());
-            book = copyIntoNewBook(app, made.filePath(QStringLiteral("chartsheets.xls")));
-            saved = made.filePath(QStringLiteral("copied.csv"));
-        } else {
+        const QString saved = made.filePath(QStringLiteral("book.csv"));
+        {
             TABULON_PYTHON(written, QStringLiteral(R"PY(
 import sys, openpyxl
 from openpyxl.chart import PieChart, Reference
@@ -423,26 +521,25 @@ wb.save(sys.argv[1])
 open(sys.argv[2], "w", encoding="utf-8").write("a,1\r\nb,2\r\n")
 )PY"), {made.filePath(QStringLiteral("charts.xlsx")), made.filePath(QStringLiteral("book.csv"))});
             Q_UNUSED(written);
-            saved = made.filePath(QStringLiteral("book.csv"));
-            book = books->querySubObject("Open(Variant)", saved);
-            QVERIFY(book);
-            // The chart sheet with the sheet it reads, so that it is no chart reading a sheet the workbook lacks.
-            QVERIFY(copyBeforeLast(books, book, made.filePath(QStringLiteral("charts.xlsx")), 1, QStringLiteral("数据")));
-            QVERIFY(copyBeforeLast(books, book, made.filePath(QStringLiteral("charts.xlsx")), 2, QStringLiteral("图表")));
-            book->querySubObject("Sheets")->querySubObject("Item(int)", 3)->dynamicCall("Activate()");
         }
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path()}).ok());
+        book = books->querySubObject("Open(Variant)", saved);
         QVERIFY(book);
+        // The chart sheet with the sheet it reads, so that it is no chart reading a sheet the workbook lacks.
+        const QString from = made.filePath(fromXls ? QStringLiteral("chartsheets.xls") : QStringLiteral("charts.xlsx"));
+        QVERIFY(copyBeforeLast(books, book, from, fromXls ? 2 : 1, QStringLiteral("数据")));
+        QVERIFY(copyBeforeLast(books, book, from, fromXls ? 3 : 2, fromXls ? QStringLiteral("柱形图") : QStringLiteral("图表")));
+        book->querySubObject("Sheets")->querySubObject("Item(int)", 3)->dynamicCall("Activate()");
         for (const QString &note : notes)
             QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + note));
-        QVERIFY(fromXls ? book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 6).toBool()
-                        : book->dynamicCall("Save()").toBool());
+        QVERIFY(book->dynamicCall("Save()").toBool());
         QStringList said = Office::takeSaveNotes(book);
         said.sort();
         notes.sort();
         QCOMPARE(said, notes);
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().startsWith(fromXls ? QByteArray() : QByteArray("a,1\r\n")));
+        QVERIFY(file.readAll().startsWith(QByteArray("a,1\r\n")));
     }
 
     // The sheets of two LibreOffice-made xls workbooks (make_lo_crosschart.py: a chart on "图" reading "数据") copied

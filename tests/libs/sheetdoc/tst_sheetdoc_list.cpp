@@ -19,6 +19,10 @@ QVector<SheetDocList::Sheet> fullListing(const QString &path, const QString &cod
     SheetDoc doc(path, nullptr, codec, split);
     const int count = doc.sheetCount();
     for (int i = 0; i < count; ++i) {
+        if (doc.isChartSheet(i)) {
+            sheets.append({doc.sheetName(i), doc.sheetVisible(i), 0, 0, true});
+            continue;
+        }
         if (!doc.openSheet(i))
             return {};
         sheets.append({doc.sheetName(i), doc.sheetVisible(i), doc.lastValidRow(), doc.lastValidCol()});
@@ -30,9 +34,10 @@ QString describe(const QVector<SheetDocList::Sheet> &sheets)
 {
     QStringList parts;
     for (const SheetDocList::Sheet &s : sheets)
-        parts.append(QStringLiteral("%1%2 %3x%4").arg(s.name, s.visible ? QString() : QStringLiteral(" (hidden)"))
+        parts.append(QStringLiteral("%1%2 %3x%4%5").arg(s.name, s.visible ? QString() : QStringLiteral(" (hidden)"))
                          .arg(s.rows)
-                         .arg(s.columns));
+                         .arg(s.columns)
+                         .arg(s.chart ? QStringLiteral(" chart") : QString()));
     return parts.join(QStringLiteral("; "));
 }
 

@@ -489,12 +489,11 @@ private slots:
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
-    // An xls report whose charts are sheets of their own, split one sheet per file: the piece of the sheet they
-    // read takes the chart sheets (hidden ones hidden), named as in the file and reading the piece's sheet; the
-    // chart sheet no kind can take is named; the sheet they do not read comes alone.
-    void xlsChartSheetsGoWithTheirSheet_data() { AwkwardBook::addWorkingModes(); }
+    // An xls report whose charts are sheets of their own, split one sheet per file: as in an xlsx, each file holds
+    // its one sheet and every chart sheet is named, not split off.
+    void xlsChartSheetsNamedAsInXlsx_data() { AwkwardBook::addWorkingModes(); }
 
-    void xlsChartSheetsGoWithTheirSheet()
+    void xlsChartSheetsNamedAsInXlsx()
     {
         QFETCH(QString, office);
         QTemporaryDir made;
@@ -516,15 +515,13 @@ private slots:
             QVERIFY2(read.ok(), qPrintable(read.errors));
             seen << piece + QLatin1Char('|') + read.output.trimmed().replace(QLatin1Char('\n'), QLatin1Char('|'));
         }
-        const QString data = QStringLiteral("'Data'!$B$2:$B$5 'Data'!$A$2:$A$5");
-        QCOMPARE(seen, (QStringList{"chartsheets-Data.xlsx|chart 趋势 visible lineChart|series None 'Data'!$C$2:$C$5 "
-                                    "'Data'!$A$2:$A$5|sheet Data|chart 柱形图 visible barChart col 销量|series "
-                                    "'Data'!$B$1 " + data + "|series 'Data'!$C$1 'Data'!$C$2:$C$5 'Data'!$A$2:$A$5|"
-                                    "chart 饼图 hidden pieChart|series 份额 " + data + "|chart 面积 visible areaChart|"
-                                    "series None " + data,
-                                    "chartsheets-Plain.xlsx|sheet Plain"}));
-        const QString named = QStringLiteral("【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过");
-        QVERIFY2(log().contains(named), qPrintable(log().join('\n')));
+        QCOMPARE(seen, (QStringList{"chartsheets-Data.xlsx|sheet Data", "chartsheets-Plain.xlsx|sheet Plain"}));
+        const QStringList lines = log();
+        for (const char *chart : {"趋势", "柱形图", "饼图", "面积"}) {
+            const QString named =
+                QStringLiteral("【chartsheets.xls】中的图表工作表【%1】没有单元格，不单独拆分，已略过").arg(QString::fromUtf8(chart));
+            QVERIFY2(lines.contains(named), qPrintable(named + QStringLiteral(" not in\n") + lines.join('\n')));
+        }
     }
 
     // A csv whose name is no sheet name (brackets, more than 31 characters): its one piece holds one sheet under
