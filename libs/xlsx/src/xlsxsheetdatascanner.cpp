@@ -319,8 +319,9 @@ bool Scanner::row()
     record.extra = sheet.internAttributes(extra);
     if (selfClosing)
         return true;
-    if (record.cells.empty())
-        record.cells.reserve(m_rowWidth); // rows tend to be alike: one allocation instead of several
+    // The row's cells go into the sheet's shared block (rows tend to be alike: room for twice the last one).
+    if (!record.cells.capacity())
+        sheet.cellArena.lend(record.cells, size_t(m_rowWidth) * 2);
     int lastColumn = record.cells.empty() ? 0 : record.cells.back().column;
     for (;;) {
         skipSpace();
@@ -330,6 +331,7 @@ bool Scanner::row()
                 return false;
         } else {
             m_rowWidth = qMax(int(record.cells.size()), 4);
+            sheet.cellArena.giveBack(record.cells);
             return expectEnd("row");
         }
     }

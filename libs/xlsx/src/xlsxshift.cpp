@@ -381,7 +381,7 @@ void moveCells(WorksheetData &sheet, const LineShift &shift)
         rows.erase(kept, rows.end());
     } else {
         for (RowRecord &row : sheet.rows) {
-            std::vector<CellRecord> cells;
+            RowCells cells;
             cells.reserve(row.cells.size());
             for (CellRecord &cell : row.cells) {
                 const int to = shift.line(cell.column);

@@ -391,6 +391,7 @@ void clearSheetModel(WorksheetData &sheet)
     sheet.rootAttributes.clear();
     sheet.items.clear();
     sheet.rows.clear();
+    sheet.cellArena.reset();
     sheet.texts.clear();
     sheet.formulas.clear();
     sheet.coveringFormulas = 0;
