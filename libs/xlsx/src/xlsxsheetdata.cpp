@@ -16,7 +16,6 @@ struct CellBlock {
     std::atomic<qint64> holders{1}; // the arena and the rows holding a run of it
     size_t bytes = 0;
     size_t cellCount = 0;
-    bool mapped = false;
     CellRecord *cells() { return reinterpret_cast<CellRecord *>(reinterpret_cast<char *>(this) + HeaderBytes); }
     static constexpr size_t HeaderBytes = 64;
 };
@@ -27,36 +26,63 @@ constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t FirstBlockCells = 160; // about 4 KB
 constexpr size_t LargestBlockCells = (size_t(32) << 20) / sizeof(CellRecord);
 
+bool inHugePages(size_t bytes)
+{
+#ifdef __linux__
+    return bytes >= HugePage;
+#else
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+} // namespace
+
+size_t largeSize(size_t bytes)
+{
+    return inHugePages(bytes) ? (bytes + HugePage - 1) / HugePage * HugePage : bytes;
+}
+
+void *allocateLarge(size_t bytes)
+{
+    if (!inHugePages(bytes))
+        return ::operator new(bytes);
+#ifdef __linux__
+    // Mapped with a huge page's room to spare, then trimmed to start on a huge page.
+    bytes = largeSize(bytes);
+    void *raw = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = (uintptr_t(raw) + HugePage - 1) & ~uintptr_t(HugePage - 1);
+    const size_t before = start - uintptr_t(raw);
+    if (before)
+        munmap(raw, before);
+    if (HugePage - before)
+        munmap(reinterpret_cast<char *>(start) + bytes, HugePage - before);
+    madvise(reinterpret_cast<void *>(start), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(start);
+#endif
+}
+
+void freeLarge(void *memory, size_t bytes)
+{
+    if (!memory)
+        return;
+    if (!inHugePages(bytes)) {
+        ::operator delete(memory);
+        return;
+    }
+#ifdef __linux__
+    munmap(memory, largeSize(bytes));
+#endif
+}
+
+namespace {
 CellBlock *newBlock(size_t cells)
 {
-    size_t bytes = CellBlock::HeaderBytes + cells * sizeof(CellRecord);
-    void *memory = nullptr;
-    bool mapped = false;
-#ifdef __linux__
-    if (bytes >= HugePage) {
-        // Whole huge pages where the system gives them on request: filling a block of many MB then takes a few
-        // first touches of memory instead of one per 4 KB page, which was most of what storing the cells cost.
-        bytes = (bytes + HugePage - 1) / HugePage * HugePage;
-        void *raw = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw != MAP_FAILED) {
-            const uintptr_t start = (uintptr_t(raw) + HugePage - 1) & ~uintptr_t(HugePage - 1);
-            const size_t before = start - uintptr_t(raw);
-            if (before)
-                munmap(raw, before);
-            if (HugePage - before)
-                munmap(reinterpret_cast<char *>(start) + bytes, HugePage - before);
-            madvise(reinterpret_cast<void *>(start), bytes, MADV_HUGEPAGE);
-            memory = reinterpret_cast<void *>(start);
-            mapped = true;
-        }
-    }
-#endif
-    if (!memory)
-        memory = ::operator new(bytes);
-    auto *block = new (memory) CellBlock;
+    const size_t bytes = largeSize(CellBlock::HeaderBytes + cells * sizeof(CellRecord));
+    auto *block = new (allocateLarge(bytes)) CellBlock;
     block->bytes = bytes;
     block->cellCount = (bytes - CellBlock::HeaderBytes) / sizeof(CellRecord);
-    block->mapped = mapped;
     return block;
 }
 
@@ -70,17 +96,8 @@ void dropBlock(CellBlock *block)
     if (block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     const size_t bytes = block->bytes;
-    const bool mapped = block->mapped;
     block->~CellBlock();
-#ifdef __linux__
-    if (mapped) {
-        munmap(block, bytes);
-        return;
-    }
-#endif
-    Q_UNUSED(bytes);
-    Q_UNUSED(mapped);
-    ::operator delete(static_cast<void *>(block));
+    freeLarge(block, bytes);
 }
 } // namespace
 
@@ -226,8 +243,12 @@ RowRecord &WorksheetData::row(int row)
 CellRecord *WorksheetData::findCell(int row, int column)
 {
     RowRecord *r = findRow(row);
-    if (!r)
+    if (!r || r->cells.empty())
         return nullptr;
+    // Most rows hold a run of columns without gaps: the cell is then where its column says.
+    const size_t guess = size_t(column - r->cells.front().column);
+    if (guess < r->cells.size() && r->cells[guess].column == column)
+        return &r->cells[guess];
     auto it = std::lower_bound(r->cells.begin(), r->cells.end(), column,
                                [](const CellRecord &c, int v) { return c.column < v; });
     return it != r->cells.end() && it->column == column ? &*it : nullptr;

@@ -94,6 +94,23 @@ struct CellRecord {
     enum : quint8 { HasFormula = 1, HasExtra = 2 };
 };
 
+// Memory of a few MB or more comes in whole huge pages where the system gives them on request (filling it then
+// takes a few first touches of memory instead of one per 4 KB page); less comes from the heap. Throws
+// std::bad_alloc when there is none.
+void *allocateLarge(size_t bytes);
+void freeLarge(void *memory, size_t bytes);
+size_t largeSize(size_t bytes); // what allocateLarge() takes for `bytes`, all of it usable
+
+template <typename T> struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U> LargeAllocator(const LargeAllocator<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T *memory, size_t n) { freeLarge(memory, n * sizeof(T)); }
+    friend bool operator==(const LargeAllocator &, const LargeAllocator &) { return true; }
+    friend bool operator!=(const LargeAllocator &, const LargeAllocator &) { return false; }
+};
+
 struct CellBlock;
 class CellArena;
 
@@ -328,7 +345,7 @@ public:
     AttributeList rootAttributes; // of <worksheet>, namespaces included
     QString rootName; // the root as written when it is no <worksheet> (a macro sheet's <xm:macrosheet>)
     QVector<XmlItem> items; // top-level children in order
-    std::vector<RowRecord> rows; // ordered by row
+    std::vector<RowRecord, LargeAllocator<RowRecord>> rows; // ordered by row
     CellArena cellArena; // for the rows a reader adds
     mutable size_t lastFoundRow = 0;
     QVector<QString> texts;

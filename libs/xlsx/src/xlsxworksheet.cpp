@@ -571,7 +571,7 @@ void Worksheet::reserveRows(int rows)
 {
     if (rows <= 0)
         return;
-    std::vector<RowRecord> &list = ws()->rows;
+    auto &list = ws()->rows;
     list.reserve(list.size() + size_t(qMin(rows, MaxRows)));
 }
 
