@@ -79,13 +79,10 @@ void SplitObjects::carry(const Xlsx::CellRange &block, Along along, int row, int
 
 void SplitObjects::finish()
 {
-    // A chart whose place went into a piece but whose cells went into no one piece together is named as the
-    // charts a piece could not take are.
-    QStringList placed;
+    // A chart whose cells went into no one piece together is named as in no piece, wherever its place went, as
+    // the suites' copies leave it.
     m_carrier->forget(quint64(std::exchange(m_piece, 0)));
-    const QStringList missed = m_carrier->missed(&placed);
-    warn(fresh(placed), QStringLiteral("无法转换，已略过"));
-    warn(missed, QStringLiteral("不在拆分的区域内，已略过"));
+    warn(m_carrier->missed(), QStringLiteral("不在拆分的区域内，已略过"));
 }
 
 QStringList SplitObjects::fresh(const QStringList &kinds)

@@ -25,15 +25,16 @@ private:
     // done, as are those it cannot convert.
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override
     {
-        m_objects = std::make_unique<SplitObjects>(m_worker, book.filePath, sheet.index, sheet.name);
         return finishObjects(splitSheetObjects(book, sheet));
     }
 
     bool splitSheetObjects(const WorkBookInfo &book, const SheetInfo &sheet)
     {
-        // A cancel made while the sheet's status line went out starts no output for it.
+        // A cancel made while the sheet's status line went out starts no output for it; a sheet passed as too short
+        // is named whole, not object by object.
         if (!m_worker->running || !longEnough(m_worker, sheet, m_set.info, m_set.cut))
             return true;
+        m_objects = std::make_unique<SplitObjects>(m_worker, book.filePath, sheet.index, sheet.name);
         emit m_worker->workerShowLog(sizeLine(m_base, sheet));
         if (!takeSource(sheet, m_base + QLatin1Char('\n') + sheet.name))
             return false;

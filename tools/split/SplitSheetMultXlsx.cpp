@@ -13,6 +13,7 @@
 
 #include <QDebug>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -79,13 +80,22 @@ private:
         const SplitGroups::BookGroups keys = std::move(m_keys);
         m_keys.clear();
         const bool done = m_failed || !m_worker->running || !m_source ? !m_failed : exportKeys(book, keys);
+        // What went into no key's workbook is named once every key is written, sheet by sheet.
+        for (auto &sheet : m_sheetObjects) {
+            if (done && m_worker->running)
+                sheet.second->finish();
+        }
+        m_sheetObjects.clear();
+        m_current = nullptr;
         m_source.reset();
         return done;
     }
 
     bool exportKeys(const WorkBookInfo &book, const SplitGroups::BookGroups &keys)
     {
+        int number = 0;
         for (auto key = keys.constBegin(); key != keys.constEnd(); ++key) {
+            ++number;
             qDebug() << "导出：" << key.key();
             const SplitFields::OutputName name =
                 SplitFields::bookOutputName(m_set.nameType, m_source->m_baseName, SplitFields::keyText(key.key()));
@@ -94,7 +104,7 @@ private:
                 return false;
             std::unique_ptr<SheetDoc> target = newOutput(path);
             for (const SplitGroups::SheetRowsInfo &part : SplitGroups::inSheetOrder(key.value())) {
-                if (!writeSheet(*target, book, part, path))
+                if (!writeSheet(*target, book, part, path, number))
                     return false;
             }
             if (!save(*target, path, QStringLiteral("文件保存失败！\n")))
@@ -106,7 +116,7 @@ private:
 
     // The sheet's part of a key: its head rows, its runs of the key one after another, its tail rows.
     bool writeSheet(SheetDoc &target, const WorkBookInfo &book, const SplitGroups::SheetRowsInfo &part,
-                    const QString &path)
+                    const QString &path, int keyNumber)
     {
         const SheetInfo *listed = listedSheet(book, part.sheetIndex);
         const SheetInfo sheet = listed ? *listed : SheetInfo();
@@ -116,8 +126,14 @@ private:
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_source->m_baseName, part.sheetName));
         if (!addSheet(target, part.sheetName))
             return fail(QStringLiteral("创建导出表格失败：\n%1").arg(path));
+        // Each sheet's objects go with the rows they sit on into every key's copy of it; the sheet's carrier is
+        // made once, with the sheet open, and each key's copy is a piece of its own.
+        std::unique_ptr<SplitObjects> &objects = m_sheetObjects[part.sheetIndex];
+        if (!objects)
+            objects = std::make_unique<SplitObjects>(m_worker, *m_source, part.sheetName);
+        m_current = objects.get();
         SplitPlan::Piece piece =
-            SplitPlan::framed(sheet, false, m_set.info.headRows, m_set.info.tailRows, part.rowTeams, 1);
+            SplitPlan::framed(sheet, false, m_set.info.headRows, m_set.info.tailRows, part.rowTeams, keyNumber);
         for (SplitPlan::Block &block : piece.blocks) {
             block.failure = block.kind == SplitPlan::Block::Head ? QStringLiteral("导出标题失败")
                 : block.kind == SplitPlan::Block::Tail
@@ -137,6 +153,8 @@ private:
     {
         if (!NormalTask::writeBlock(target, piece, block, along))
             return false;
+        if (m_current)
+            m_current->carry(block.from, along, block.row, block.column, &target, piece.number);
         m_worker->progress += block.from.rowCount();
         if (block.kind == SplitPlan::Block::Data)
             reportLineProgress(m_worker, m_set.total);
@@ -144,6 +162,8 @@ private:
     }
 
     SplitGroups::BookGroups m_keys;
+    std::map<int, std::unique_ptr<SplitObjects>> m_sheetObjects; // by sheet index, in the workbook's order
+    SplitObjects *m_current = nullptr;                           // the objects of the sheet being written
     bool m_failed = false;
 };
 

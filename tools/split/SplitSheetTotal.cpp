@@ -1,6 +1,7 @@
 #include "tools/split/SplitSheetTotal.h"
 
 #include "dialogs/Prompt.h"
+#include "tools/split/SplitObjects.h"
 #include "tools/split/SplitPieces.h"
 #include "workers/OutputReplace.h"
 #include "workers/TaskOutputs.h"
@@ -118,15 +119,17 @@ public:
                 return fail(QStringLiteral("导出文件时添加工作表失败\n") + path + QLatin1Char('\n') + sheetName);
             if (!target->m_xlsx->selectSheet(sheetName))
                 return fail(QStringLiteral("导出文件时打开工作表失败\n") + path + QLatin1Char('\n') + sheetName);
-            if (!writePiece(*target, pieces.at(t)))
+            if (!writePiece(*target, pieces.at(t), t + 1))
                 return false;
             if (onePerPiece && !save(*target, path))
                 return false;
         }
         if (!onePerPiece && m_worker->running) {
             target->m_xlsx->selectSheet(0);
-            return save(*target, path);
+            if (!save(*target, path))
+                return false;
         }
+        finishObjects();
         return true;
     }
 
@@ -191,6 +194,7 @@ private:
     {
         if (m_source && m_sourcePath == segment.book->filePath && m_sourceIndex == segment.sheet.index)
             return m_source.get();
+        finishObjects();
         m_source.reset();
         std::unique_ptr<SheetDoc> doc = newDocument(segment.book->filePath);
         if (!doc->openSheet(segment.sheet.index)) {
@@ -201,7 +205,16 @@ private:
         m_source = std::move(doc);
         m_sourcePath = segment.book->filePath;
         m_sourceIndex = segment.sheet.index;
+        m_objects = std::make_unique<SplitObjects>(m_worker, *m_source, segment.sheet.name);
         return m_source.get();
+    }
+
+    // The objects of the sheet left behind go with it: those that went into no piece are named.
+    void finishObjects()
+    {
+        if (m_objects && m_worker->running)
+            m_objects->finish();
+        m_objects.reset();
     }
 
     bool readHead(const Segment &first)
@@ -211,6 +224,8 @@ private:
             return false;
         const SheetInfo &sheet = first.sheet;
         const int head = m_info.headRows;
+        m_headPath = first.book->filePath;
+        m_headIndex = sheet.index;
         for (int r = sheet.firstRow; r < sheet.firstRow + head; ++r) {
             QStringList texts;
             for (int c = sheet.firstCol; c <= sheet.lastCol; ++c)
@@ -239,7 +254,9 @@ private:
         return true;
     }
 
-    bool writePiece(SheetDoc &target, const Piece &piece)
+    // The head rows are written from the first sheet's texts; the data rows are copied with the pictures, notes
+    // and charts on them.
+    bool writePiece(SheetDoc &target, const Piece &piece, int number)
     {
         const int head = m_info.headRows;
         if (head > 0) {
@@ -252,6 +269,17 @@ private:
             for (const Xlsx::CellRange &merged : m_head.merges)
                 target.mergeCells(merged);
             m_worker->progress += head;
+            // The head's pictures, notes and the cells charts read come from the sheet it was read from, into the
+            // pieces starting on that sheet.
+            const Segment &first = piece.segments.first();
+            if (first.book->filePath == m_headPath && first.sheet.index == m_headIndex) {
+                SheetDoc *doc = source(first);
+                if (!doc)
+                    return false;
+                m_objects->carry(Xlsx::CellRange(first.sheet.firstRow, first.sheet.firstCol,
+                                                 first.sheet.firstRow + head - 1, first.sheet.lastCol),
+                                 SplitObjects::Along::Rows, 1, 1, &target, number);
+            }
         }
         int q = head + 1;
         for (const Segment &segment : piece.segments) {
@@ -265,6 +293,7 @@ private:
                 return fail(QStringLiteral("(%1)(%2行~%3行)处理失败")
                                 .arg(QFileInfo(segment.book->filePath).fileName(), QString::number(segment.first),
                                      QString::number(segment.last)));
+            m_objects->carry(range, SplitObjects::Along::Rows, q, 1, &target, number);
             q += segment.rows();
             m_worker->progress += segment.rows();
             reportLineProgress(m_worker, m_total);
@@ -281,6 +310,9 @@ private:
     qint64 m_total = 0;
     Head m_head;
     std::unique_ptr<SheetDoc> m_source;
+    std::unique_ptr<SplitObjects> m_objects; // those of the source sheet
+    QString m_headPath;                      // the sheet the head rows were read from
+    int m_headIndex = -1;
     QString m_sourcePath;
     int m_sourceIndex = -1;
 };

@@ -2,10 +2,17 @@
 # pictures, the cells holding notes (or -), the references its charts read, sorted (or -), and its protection's
 # password hash (or -).
 import sys
+import xml.etree.ElementTree as ET
+import zipfile
 
 import openpyxl
 
 wb = openpyxl.load_workbook(sys.argv[1])
+# States from the workbook part: openpyxl reads none for a chart sheet.
+with zipfile.ZipFile(sys.argv[1]) as package:
+    listed = ET.fromstring(package.read("xl/workbook.xml"))
+main = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+states = {node.get("name"): node.get("state", "visible") for node in listed.iter(main + "sheet")}
 skip = int(sys.argv[2]) if len(sys.argv) > 2 else 0
 
 
@@ -25,5 +32,5 @@ for sheet in wb._sheets[skip:]:
     cells = [sheet._cells[k] for k in sorted(sheet._cells)] if hasattr(sheet, "_cells") else []
     notes = ",".join(c.coordinate for c in cells if c.comment)
     guard = sheet.protection.password if getattr(sheet, "protection", None) is not None and sheet.protection.sheet else None
-    print("%s %s %d %s %s %s" % (sheet.title, sheet.sheet_state, len(getattr(sheet, "_images", [])), notes or "-",
+    print("%s %s %d %s %s %s" % (sheet.title, states.get(sheet.title, sheet.sheet_state), len(getattr(sheet, "_images", [])), notes or "-",
                                  refs(sheet._charts), guard or "-"))

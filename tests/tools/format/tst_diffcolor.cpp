@@ -154,6 +154,8 @@ private slots:
     void xlsChartsNamedInNormalMode();
     void oldFileStaysUntilSaved_data();
     void oldFileStaysUntilSaved();
+    void reportKeepsItsObjects_data();
+    void reportKeepsItsObjects();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -646,6 +648,51 @@ void DiffColorTest::oldFileStaysUntilSaved()
     QVERIFY2(coloured.output.startsWith(QStringLiteral("solid FF70AD47")), qPrintable(coloured.output));
     // 覆盖原文件 replaces the loaded file as a save in place would; a new output puts the old one in the bin.
     QCOMPARE(trashed, cover ? QStringList() : QStringList{QStringLiteral("着色.xlsx")});
+}
+
+// Colouring the report's table (数据, with a logo, notes inside and beside the table and a chart; 图 whose chart
+// reads 数据; a chart sheet; hidden, very hidden and protected sheets) keeps every object, state and protection of
+// the workbook in either mode.
+void DiffColorTest::reportKeepsItsObjects_data()
+{
+    QTest::addColumn<QString>("office"); // empty: normal mode
+    QTest::newRow("normal") << QString();
+    QTest::newRow("Excel") << QStringLiteral("Excel");
+    QTest::newRow("WPS") << QStringLiteral("WPS");
+}
+
+void DiffColorTest::reportKeepsItsObjects()
+{
+    QFETCH(QString, office);
+    const QString input = output.filePath(QStringLiteral("report.xlsx"));
+    QFile::remove(input);
+    QVERIFY(TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {"--awkward", input}).ok());
+    if (!office.isEmpty())
+        WorkerCom::defaultOffice = office;
+    onNextModal([](QWidget *modal) { // the sheet choice: 数据
+        modal->findChild<QTableWidget *>()->item(0, 0)->setCheckState(Qt::Checked);
+        QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+    });
+    PageTest::drop(page, {input});
+    QCOMPARE(page->sheetName, QStringLiteral("数据"));
+    if (office.isEmpty())
+        page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    Prompt::Script script;
+    const QString target = output.filePath(QStringLiteral("report-coloured.xlsx"));
+    QFile::remove(target);
+    runExport(script, target);
+    const QStringList shown = messages(script);
+    QVERIFY2(!shown.isEmpty() && shown.last() == QStringLiteral("提示|任务完成，导出位置：") + target, qPrintable(shown.join('\n')));
+    TABULON_VERIFY_LINT(target);
+    const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {target});
+    const QString data = QStringLiteral("'数据'!");
+    QCOMPARE(read.output.trimmed().split(QLatin1Char('\n')),
+             (QStringList{"数据 visible 1 B2,E9 " + data + "$B$2:$B$6," + data + "B1 -",
+                          "图 visible 0 - " + data + "$A$2:$A$6," + data + "$B$2:$B$6," + data + "B1 -",
+                          "图表 visible 0 - " + data + "$B$2:$B$6 -", "藏 hidden 0 - - -", "密 veryHidden 0 - - -",
+                          "保护 visible 0 - - CC1A", "明细 visible 0 - - -"}));
+    QFile::remove(target);
+    QFile::remove(input);
 }
 
 QTEST_MAIN(DiffColorTest)

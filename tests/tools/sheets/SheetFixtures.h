@@ -190,6 +190,22 @@ inline QStringList xlsKeptRecords(const QStringList &args)
     return dump.ok() ? dump.output.trimmed().split(QLatin1Char('\n')) : QStringList{dump.errors};
 }
 
+// A report workbook at `path` (tests/data/xlsx/make_report.py, "--awkward"): 数据 with a logo, notes inside and
+// beside the table and a chart, 图 whose chart reads 数据, chart sheet 图表, hidden, very hidden and protected sheets,
+// a 1904 date system and 明细 with text IDs and a formula without a stored result.
+inline bool writeReport(const QString &path)
+{
+    return TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {QStringLiteral("--awkward"), path}).ok();
+}
+
+// One line per sheet of an xlsx output (tests/data/xlsx/describe_objects.py): name, state, pictures, the cells
+// holding notes, the references its charts read and its protection's hash.
+inline QStringList objectLines(const QString &xlsx)
+{
+    const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {xlsx});
+    return read.ok() ? read.output.trimmed().split(QLatin1Char('\n')) : QStringList{read.errors};
+}
+
 inline QStringList textsOf(const QSignalSpy &spy)
 {
     QStringList texts;

@@ -368,6 +368,45 @@ private slots:
         QVERIFY(script.requests().isEmpty());
         QCOMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
     }
+
+    // A report keeps everything its other sheets hold, in every mode: pictures, notes, charts, the chart sheet,
+    // hidden, very hidden and protected sheets as they were. With 数据 gone, the charts on 图 and the chart sheet read
+    // #REF!, as the suites leave them, not a sheet the workbook no longer holds.
+    void reportKeepsItsObjects_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<SheetFilterInfo>("filter");
+        QTest::addColumn<QStringList>("expected"); // describe_objects.py's lines
+        const QString data = QStringLiteral("'数据'!");
+        const QStringList rest{"藏 hidden 0 - - -", "密 veryHidden 0 - - -"};
+        const QStringList guarded{"保护 visible 0 - - CC1A", "明细 visible 0 - - -"};
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s: 保护 and 明细", qPrintable(mode))
+                << mode << byNumbers({6, 7})
+                << QStringList{"数据 visible 1 B2,E9 " + data + "$B$2:$B$6," + data + "B1 -",
+                               "图 visible 0 - " + data + "$A$2:$A$6," + data + "$B$2:$B$6," + data + "B1 -",
+                               "图表 visible 0 - " + data + "$B$2:$B$6 -"}
+                       + rest;
+            QTest::addRow("%s: 数据", qPrintable(mode))
+                << mode << byName("数据")
+                << QStringList{"图 visible 0 - #REF!$A$2:$A$6,#REF!$B$2:$B$6,#REF!B1 -", "图表 visible 0 - #REF!$B$2:$B$6 -"}
+                       + rest + guarded;
+        }
+    }
+
+    void reportKeepsItsObjects()
+    {
+        QFETCH(QString, mode);
+        QFETCH(SheetFilterInfo, filter);
+        QFETCH(QStringList, expected);
+        const QString input = m_folders.in + "/report.xlsx";
+        QVERIFY(writeReport(input));
+        const Outcome outcome = removeSheets(mode, m_folders.out, input, filter);
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList());
+        TABULON_VERIFY_LINT(outcome.target);
+        QCOMPARE(objectLines(outcome.target), expected);
+    }
 };
 
 QTEST_MAIN(TestRemoveSheet)

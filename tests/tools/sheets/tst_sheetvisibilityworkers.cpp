@@ -486,6 +486,27 @@ private slots:
                  QStringList{QStringLiteral("保存失败：\n%1/longheader.xls\n【Data】的页眉超过255个字符").arg(m_out)});
         QVERIFY(refused.finished.isEmpty());
     }
+
+    // A report's sheets keep everything they hold through hiding 图 and the chart sheet, in every mode: pictures,
+    // notes, each chart reading 数据, the hidden, very hidden and protected sheets as they were.
+    void reportKeepsItsObjects_data() { reportsEachWorkbook_data(); }
+
+    void reportKeepsItsObjects()
+    {
+        QFETCH(QString, mode);
+        const QString path = input(QStringLiteral("report.xlsx"));
+        QVERIFY(writeReport(path));
+        const Outcome outcome = runTool(Tool::Hide, mode, m_out, {path}, byNumbers({2, 3}));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList());
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const QString data = QStringLiteral("'数据'!");
+        QCOMPARE(objectLines(outcome.targets.first()),
+                 (QStringList{"数据 visible 1 B2,E9 " + data + "$B$2:$B$6," + data + "B1 -",
+                              "图 hidden 0 - " + data + "$A$2:$A$6," + data + "$B$2:$B$6," + data + "B1 -",
+                              "图表 hidden 0 - " + data + "$B$2:$B$6 -", "藏 hidden 0 - - -", "密 veryHidden 0 - - -",
+                              "保护 visible 0 - - CC1A", "明细 visible 0 - - -"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSheetVisibilityWorkers)

@@ -386,7 +386,7 @@ private slots:
                                               xlsx.arg(2) + "chart barChart E6 Sheet!$C$1 'Sheet'!$B$6:$B$9 Sheet!$C$6:$C$9",
                                               xlsx.arg(2) + "chart pieChart K2 Sheet!C1 'Sheet'!$B$2:$B$9 Sheet!$C$2:$C$9",
                                               xlsx.arg(2) + "note B7 审核: 请复核"})
-                              << QStringList({"<%1>的工作表<Sheet>中的图表无法转换，已略过", picture.arg("%1", "Sheet")});
+                              << QStringList({picture.arg("%1", "Sheet"), "<%1>的工作表<Sheet>中的图表不在拆分的区域内，已略过"});
         // The suite's copies hold the data's rows only: the chart below them is named as in no piece.
         const QString called = QStringLiteral("split-objects/Sheet-%1.xlsx|Sheet|");
         QTest::addRow("xlsx, call")

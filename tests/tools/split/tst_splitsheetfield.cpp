@@ -522,7 +522,7 @@ private slots:
 
     // An xls report split by 部门 (甲 in rows 2, 4, 6, 8, 10): its logo (on the head row) in every piece, its note
     // (on B6) in 甲's at the row it lands on (B4), in both modes. Normal mode names the charts (one beside row 2,
-    // one below the data) as not converted and as in no piece; call mode keeps the rows around the data in every
+    // one below the data, each reading rows of both groups) once as in no piece; call mode keeps the rows around the data in every
     // piece, 甲's column chart reading 甲's rows.
     void xlsObjectsGoWithTheirRows_data()
     {
@@ -559,9 +559,7 @@ private slots:
         QCOMPARE(of(files.at(1)), first);
         const QStringList lines = logOf(m_page.get());
         const QString named = QStringLiteral("<%1>的工作表<Data>中的%2").arg(book);
-        QStringList expected{named.arg("图表无法转换，已略过")};
-        if (office.isEmpty())
-            expected << named.arg("图表不在拆分的区域内，已略过");
+        QStringList expected{named.arg("图表不在拆分的区域内，已略过")};
         for (const QString &line : expected)
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
@@ -580,7 +578,7 @@ private slots:
         QTest::addColumn<QStringList>("logged");  // %1 the report
         const QString chart = QStringLiteral("chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5");
         const QString named = QStringLiteral("<%1>的工作表<Sheet>中的图表");
-        const QStringList once{named + "无法转换，已略过"};
+        const QStringList once{named + "不在拆分的区域内，已略过"};
         QTest::addRow("xls, a workbook a group")
             << QString() << "xls" << 1 << QStringList{"split-charts/乙.xlsx|Sheet1|" + chart.arg("'Sheet1'!")} << once;
         QTest::addRow("xls, a sheet a group")
@@ -595,7 +593,7 @@ private slots:
                 << QString() << "xlsx" << exportMode
                 << QStringList({group.arg("乙") + chart.arg(sheet), group.arg("乙") + "note B3 审核: 请复核",
                                 group.arg("乙") + "picture F1 same", group.arg("甲") + "picture F1 same"})
-                << once + QStringList{named + "不在拆分的区域内，已略过"};
+                << once;
         }
     }
 

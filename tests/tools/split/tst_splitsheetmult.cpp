@@ -442,6 +442,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(filesUnder(out.path()), QStringList(), 30000);
         QVERIFY(prompts.requests().isEmpty());
     }
+
+    // A report split by 部门 (column 3): its logo (on the head row) goes into every key's workbook, its note into
+    // the key holding its row, at the row it lands on, alike in every mode. Normal mode brings a chart into the key
+    // holding every row it reads (乙's column chart of the xlsx report) and names the charts no one key holds
+    // (reading rows of both keys, or another sheet) once; the suites' copies keep them all, their series shrunk
+    // to the rows left or turned to #REF!, and name nothing.
+    void objectsGoWithTheirKey_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("objects"); // file|sheet|object, charts left out in call mode
+        QTest::addColumn<QStringList>("logged");  // %1 the report
+        const QStringList xls{"lo-objects/乙.xlsx|Data|picture F1 same", "lo-objects/甲.xlsx|Data|picture F1 same",
+                              "lo-objects/甲.xlsx|Data|note B4  : 请复核"};
+        const QStringList xlsx{"split-objects/乙.xlsx|Sheet|picture F1 same", "split-objects/乙.xlsx|Sheet|note B3 审核: 请复核",
+                               "split-objects/甲.xlsx|Sheet|picture F1 same"};
+        const QString chart = QStringLiteral("split-objects/乙.xlsx|Sheet|chart barChart F2 Sheet!$D$1 Sheet!$B$2:$B$5 Sheet!$D$2:$D$5");
+        for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")}) {
+            const QByteArray mode = office.isEmpty() ? QByteArray("normal") : office.toLatin1();
+            const QStringList named = office.isEmpty() ? QStringList{"<%1>的工作表<Data>中的图表不在拆分的区域内，已略过"}
+                                                       : QStringList{"【lo-objects.xls】【Data】中的图表无法转换，已略过",
+                                                                     "【lo-objects.xls】【Data】中的图表无法转换，已略过"};
+            QTest::addRow("%s, xls", mode.constData()) << office << "xls/lo-objects.xls" << xls << named;
+            QTest::addRow("%s, xlsx", mode.constData())
+                << office << "xlsx" << (office.isEmpty() ? QStringList(xlsx) << chart : xlsx)
+                << (office.isEmpty() ? QStringList{"<%1>的工作表<Sheet>中的图表不在拆分的区域内，已略过"} : QStringList());
+        }
+    }
+
+    void objectsGoWithTheirKey()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, source);
+        QFETCH(QStringList, objects);
+        QFETCH(QStringList, logged);
+        openTool(office);
+        QString logo;
+        const QString book = splitObjectsBook(source, m_inputs.path(), logo);
+        QVERIFY(!book.isEmpty());
+        load({book});
+        m_page->splitInfo.splitColumns = {3};
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Choice{1, 0, false, 0}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        QStringList seen = objectLines(out.path(), logo);
+        if (!office.isEmpty())
+            seen = seen.filter(QRegularExpression(QStringLiteral("\\|(picture|note) ")));
+        objects.sort();
+        QCOMPARE(seen, objects);
+        for (QString &line : logged)
+            line = line.arg(book);
+        QCOMPARE(logOf(m_page.get()).filter(QStringLiteral("中的图")), logged);
+    }
 };
 
 QTEST_MAIN(TestSplitSheetMult)

@@ -300,30 +300,36 @@ private slots:
 
     // An xls report's logo (on the head row, right of the data), its note (on B6) and its charts go with the rows
     // they sit on: the logo into every piece with the head row, the note into the piece holding row 6, at the row it
-    // lands on. The chart beside the data is named as not converted, the one below the split rows as in no piece.
-    // Call mode copies the data's cells as the suites do, with the objects inside them: the logo and the charts
-    // beside them are named as in no piece.
+    // lands on. Split by 3 rows or into 3 parts (rows 2-4, 5-7, 8-10 either way), both charts read rows of two
+    // pieces and are named once as in no piece. Call mode copies the data's cells as the suites do, with the objects
+    // inside them: the logo beside them is named as in no piece too. The Notes sheet, too short to split, is
+    // passed whole with its note.
     void xlsObjectsGoWithTheirRows_data()
     {
         QTest::addColumn<QString>("office");
+        QTest::addColumn<bool>("rows");
         QTest::addColumn<int>("exportMode");
-        for (const QString &office : {QString(), QStringLiteral("Excel")})
-            for (const int exportMode : {1, 2})
-                QTest::addRow("%s, export %d", office.isEmpty() ? "normal" : "call", exportMode) << office << exportMode;
+        for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")})
+            for (const bool rows : {true, false})
+                for (const int exportMode : {1, 2})
+                    QTest::addRow("%s, %s, export %d", office.isEmpty() ? "normal" : qPrintable(office),
+                                  rows ? "3 rows" : "3 parts", exportMode)
+                        << office << rows << exportMode;
     }
 
     void xlsObjectsGoWithTheirRows()
     {
         QFETCH(QString, office);
+        QFETCH(bool, rows);
         QFETCH(int, exportMode);
         WorkerCom::defaultOffice = office;
-        openTool(true, office.isEmpty() ? NormalMode : CallMode);
+        openTool(rows, office.isEmpty() ? NormalMode : CallMode);
         const QString book = placeDataFile(m_inputs.path(), "xls/lo-objects.xls");
         QVERIFY(!book.isEmpty());
         load({book});
         QTemporaryDir out;
         Prompt::Script prompts;
-        run(Settings{1, 0, 3, exportMode, false}, true, prompts, out.path());
+        run(Settings{1, 0, 3, exportMode, false}, rows, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
 
         TABULON_VERIFY_LINT(pathsUnder(out.path()));
@@ -342,72 +348,76 @@ private slots:
         QCOMPARE(part(2), logo + QStringList{note});
         QCOMPARE(part(3), logo);
 
-        const QStringList lines = log();
-        const QString named = QStringLiteral("<%1>的工作表<Data>中的%2").arg(book);
-        QStringList expected{named.arg("图表不在拆分的区域内，已略过")};
-        expected << named.arg(office.isEmpty() ? "图表无法转换，已略过" : "图片不在拆分的区域内，已略过");
-        for (const QString &line : expected)
-            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+        const QString named = QStringLiteral("<%1>的工作表<Data>中的%2不在拆分的区域内，已略过").arg(book);
+        QStringList expected{named.arg("图表")};
+        if (!office.isEmpty())
+            expected.prepend(named.arg("图片"));
+        QCOMPARE(log().filter(QStringLiteral("中的")), expected);
+        QVERIFY(log().contains(QStringLiteral("【Notes】提取总行数：1，小于等于表头+表尾行数：1，跳过")));
     }
 
-    // A report split by 4 rows (rows 2-5, then 6-9): the chart reading the head row's D1 and rows 6-9 comes into
-    // the second piece's sheet, its series at the rows they landed on; the chart over both pieces' rows is named
-    // once. The xlsx report's logo (on the head row) goes into every piece, its note (B7) where row 7 went, and its
+    // A report split by 4 rows or into 2 parts (rows 2-5, then 6-9): the chart reading the head row's D1 and rows
+    // 6-9 comes into the second piece's sheet, its series at the rows they landed on; the chart over both pieces'
+    // rows is named as in no piece, once with the others. The xlsx report's logo (on the head row) goes into every piece, its note (B7) where row 7 went, and its
     // chart reading another sheet (below the data) is named as in no piece. Call mode copies the head row and the
     // data rows apart, the xls report's chart coming along all the same; the charts' places are not copied there.
     void objectsGoWithTheirPiece_data()
     {
+        QTest::addColumn<bool>("rows");
         QTest::addColumn<QString>("office");
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("exportMode");
         QTest::addColumn<QStringList>("objects"); // file|sheet|object
         QTest::addColumn<QStringList>("logged");  // %1 the report
-        const QString chart = QStringLiteral("chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5");
-        const QString named = QStringLiteral("<%1>的工作表<Sheet>中的图表");
-        const QStringList once{named + "无法转换，已略过"};
-        for (const QString &office : {QString(), QStringLiteral("Excel")}) {
-            const QString mode = office.isEmpty() ? QString() : QStringLiteral("call, ");
-            const QStringList logged{named + (office.isEmpty() ? "无法转换，已略过" : "不在拆分的区域内，已略过")};
-            QTest::addRow("xls, %sa workbook a piece", qPrintable(mode))
-                << office << "xls" << 1 << QStringList{"split-charts-2.xlsx|Sheet|" + chart.arg("'Sheet'!")} << logged;
-            QTest::addRow("xls, %sa sheet a piece", qPrintable(mode))
-                << office << "xls" << 2 << QStringList{"split-charts.xlsx|Sheet2|" + chart.arg("'Sheet2'!")} << logged;
-        }
-        const QStringList xlsxLogged = once + QStringList{named + "不在拆分的区域内，已略过"};
-        for (const int exportMode : {1, 2}) {
-            const QString pieces = exportMode == 1 ? "split-objects-Sheet-%1.xlsx|Sheet|" : "split-objects-Sheet.xlsx|Sheet%1|";
-            const QString sheet = pieces.arg(2).section('|', 1, 1) + QLatin1Char('!');
-            QTest::addRow("xlsx, export %d", exportMode)
-                << QString() << "xlsx" << exportMode
-                << QStringList({pieces.arg(1) + "picture F1 same", pieces.arg(2) + chart.arg(sheet),
-                                pieces.arg(2) + "note B3 审核: 请复核", pieces.arg(2) + "picture F1 same"})
-                << xlsxLogged;
-            // The copies hold the data's columns only: the logo beside them is named.
-            const QString called = exportMode == 1 ? "split-objects/Sheet-2.xlsx|Sheet|" : pieces.arg(2);
-            QTest::addRow("xlsx, call, export %d", exportMode)
-                << QStringLiteral("Excel") << "xlsx" << exportMode
-                << QStringList({called + chart.arg(sheet), called + "note B3 审核: 请复核"})
-                << QStringList{named.left(named.size() - 2) + "图片不在拆分的区域内，已略过",
-                               named + "不在拆分的区域内，已略过"};
+        for (const bool rows : {true, false}) {
+            const char *tool = rows ? "" : "2 parts, ";
+            const QString chart = QStringLiteral("chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5");
+            const QString named = QStringLiteral("<%1>的工作表<Sheet>中的图表");
+            for (const QString &office : {QString(), QStringLiteral("Excel")}) {
+                const QString mode = office.isEmpty() ? QString() : QStringLiteral("call, ");
+                const QStringList logged{named + "不在拆分的区域内，已略过"};
+                QTest::addRow("%sxls, %sa workbook a piece", tool, qPrintable(mode))
+                    << rows << office << "xls" << 1 << QStringList{"split-charts-2.xlsx|Sheet|" + chart.arg("'Sheet'!")} << logged;
+                QTest::addRow("%sxls, %sa sheet a piece", tool, qPrintable(mode))
+                    << rows << office << "xls" << 2 << QStringList{"split-charts.xlsx|Sheet2|" + chart.arg("'Sheet2'!")} << logged;
+            }
+            const QStringList xlsxLogged{named + "不在拆分的区域内，已略过"};
+            for (const int exportMode : {1, 2}) {
+                const QString pieces = exportMode == 1 ? "split-objects-Sheet-%1.xlsx|Sheet|" : "split-objects-Sheet.xlsx|Sheet%1|";
+                const QString sheet = pieces.arg(2).section('|', 1, 1) + QLatin1Char('!');
+                QTest::addRow("%sxlsx, export %d", tool, exportMode)
+                    << rows << QString() << "xlsx" << exportMode
+                    << QStringList({pieces.arg(1) + "picture F1 same", pieces.arg(2) + chart.arg(sheet),
+                                    pieces.arg(2) + "note B3 审核: 请复核", pieces.arg(2) + "picture F1 same"})
+                    << xlsxLogged;
+                // The copies hold the data's columns only: the logo beside them is named.
+                const QString called = exportMode == 1 ? "split-objects/Sheet-2.xlsx|Sheet|" : pieces.arg(2);
+                QTest::addRow("%sxlsx, call, export %d", tool, exportMode)
+                    << rows << QStringLiteral("Excel") << "xlsx" << exportMode
+                    << QStringList({called + chart.arg(sheet), called + "note B3 审核: 请复核"})
+                    << QStringList{named.left(named.size() - 2) + "图片不在拆分的区域内，已略过",
+                                   named + "不在拆分的区域内，已略过"};
+            }
         }
     }
 
     void objectsGoWithTheirPiece()
     {
+        QFETCH(bool, rows);
         QFETCH(QString, office);
         QFETCH(QString, source);
         QFETCH(int, exportMode);
         QFETCH(QStringList, objects);
         QFETCH(QStringList, logged);
         WorkerCom::defaultOffice = office;
-        openTool(true, office.isEmpty() ? NormalMode : CallMode);
+        openTool(rows, office.isEmpty() ? NormalMode : CallMode);
         QString logo;
         const QString book = splitObjectsBook(source, m_inputs.path(), logo);
         QVERIFY(!book.isEmpty());
         load({book});
         QTemporaryDir out;
         Prompt::Script prompts;
-        run(Settings{1, 0, 4, exportMode, false}, true, prompts, out.path());
+        run(Settings{1, 0, rows ? 4 : 2, exportMode, false}, rows, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         TABULON_VERIFY_LINT(pathsUnder(out.path()));
         QCOMPARE(objectLines(out.path(), logo), objects);

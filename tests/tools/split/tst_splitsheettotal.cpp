@@ -294,6 +294,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(filesUnder(out.path()), QStringList(), 30000);
         QVERIFY(prompts.requests().isEmpty());
     }
+
+    // The xlsx report's rows gathered and split by 4 (rows 2-5, then 6-9): its note (B7) goes where row 7 landed,
+    // the chart reading D1 and rows 6-9 into the second piece, its series where they landed, the logo on the head
+    // row into both; the charts no one piece holds (over both pieces' rows, or reading another sheet) are named.
+    void objectsGoWithTheirRows()
+    {
+        QString logo;
+        const QString book = splitObjectsBook(QStringLiteral("xlsx"), m_inputs.path(), logo);
+        QVERIFY(!book.isEmpty());
+        openTool({book});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Settings{1, 0, 4, 1, false}, prompts, out.path(), out.filePath("拆分.xlsx"));
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + QDir(out.path()).canonicalPath());
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        QCOMPARE(objectLines(out.path(), logo),
+                 (QStringList{"拆分-1.xlsx|拆分|picture F1 same",
+                              "拆分-2.xlsx|拆分|chart barChart F2 拆分!$D$1 拆分!$B$2:$B$5 拆分!$D$2:$D$5",
+                              "拆分-2.xlsx|拆分|note B3 审核: 请复核", "拆分-2.xlsx|拆分|picture F1 same"}));
+        const QString named = QStringLiteral("<%1>的工作表<Sheet>中的图表不在拆分的区域内，已略过").arg(book);
+        QCOMPARE(PageTest::logLines(m_page->textBrowserLog).filter(QStringLiteral("中的")).replaceInStrings(
+                     QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d ")), QString()),
+                 QStringList{named});
+    }
 };
 
 QTEST_MAIN(TestSplitSheetTotal)
