@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cmath>
+#include <typeinfo>
 
 namespace Xlsx {
 
@@ -76,7 +77,11 @@ public:
     bool save(const QString &path, QByteArray *buffer = nullptr);
     Worksheet *worksheet() const
     {
-        return dynamic_cast<Worksheet *>(book->active);
+        // Asked on every cell read: the exact type is checked first, which costs far less than a cast that searches.
+        AbstractSheet *active = book->active;
+        if (active && typeid(*active) == typeid(Worksheet))
+            return static_cast<Worksheet *>(active);
+        return dynamic_cast<Worksheet *>(active);
     }
     void prepareForSave();
 };

@@ -9,8 +9,9 @@
 #include <QVector>
 #include <array>
 #include <atomic>
+#include <iterator>
 #include <memory>
-#include <memory>
+#include <new>
 #include <mutex>
 #include <vector>
 
@@ -93,6 +94,131 @@ struct CellRecord {
     enum : quint8 { HasFormula = 1, HasExtra = 2 };
 };
 
+// Memory of a few MB or more comes in whole huge pages where the system gives them on request (filling it then
+// takes a few first touches of memory instead of one per 4 KB page); less comes from the heap. Throws
+// std::bad_alloc when there is none.
+void *allocateLarge(size_t bytes);
+void freeLarge(void *memory, size_t bytes);
+size_t largeSize(size_t bytes); // what allocateLarge() takes for `bytes`, all of it usable
+
+template <typename T> struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U> LargeAllocator(const LargeAllocator<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T *memory, size_t n) { freeLarge(memory, n * sizeof(T)); }
+    friend bool operator==(const LargeAllocator &, const LargeAllocator &) { return true; }
+    friend bool operator!=(const LargeAllocator &, const LargeAllocator &) { return false; }
+};
+
+struct CellBlock;
+class CellArena;
+
+// The cells of a row, ordered by column, with the interface of a vector. A row read from a file holds a run of a
+// block that rows read one after another share (see CellArena), so reading a sheet allocates per block, not per
+// row; once a row outgrows its run (a cell added later), its cells move to memory of its own. A copy always has
+// its own memory.
+class RowCells
+{
+public:
+    using value_type = CellRecord;
+    using iterator = CellRecord *;
+    using const_iterator = const CellRecord *;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    RowCells() = default;
+    RowCells(const RowCells &other);
+    RowCells(RowCells &&other) noexcept { swap(other); }
+    RowCells &operator=(const RowCells &other);
+    RowCells &operator=(RowCells &&other) noexcept
+    {
+        RowCells gone(std::move(*this));
+        swap(other);
+        return *this;
+    }
+    ~RowCells() { release(); }
+
+    iterator begin() { return m_data; }
+    iterator end() { return m_data + m_size; }
+    const_iterator begin() const { return m_data; }
+    const_iterator end() const { return m_data + m_size; }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+    CellRecord &front() { return m_data[0]; }
+    CellRecord &back() { return m_data[m_size - 1]; }
+    const CellRecord &front() const { return m_data[0]; }
+    const CellRecord &back() const { return m_data[m_size - 1]; }
+    CellRecord &operator[](size_t i) { return m_data[i]; }
+    const CellRecord &operator[](size_t i) const { return m_data[i]; }
+
+    void reserve(size_t n)
+    {
+        if (n > m_capacity)
+            moveTo(n);
+    }
+    void push_back(const CellRecord &cell)
+    {
+        if (m_size == m_capacity)
+            moveTo(qMax<size_t>(4, size_t(m_capacity) * 2));
+        new (m_data + m_size) CellRecord(cell);
+        ++m_size;
+    }
+    CellRecord &emplace_back()
+    {
+        push_back(CellRecord());
+        return back();
+    }
+    iterator insert(const_iterator at, const CellRecord &cell);
+    iterator erase(const_iterator first, const_iterator last);
+    iterator erase(const_iterator at) { return erase(at, at + 1); }
+    void clear() { m_size = 0; }
+    void swap(RowCells &other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_block, other.m_block);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    friend class CellArena;
+    void moveTo(size_t capacity); // into memory of its own with room for `capacity` cells
+    void release();
+    CellRecord *m_data = nullptr;
+    CellBlock *m_block = nullptr; // the block `m_data` lies in; null when the memory is the row's own
+    quint32 m_size = 0;
+    quint32 m_capacity = 0;
+};
+
+// Hands out runs of shared blocks to the rows a reader fills one after another. Blocks grow from a few KB (a
+// small sheet stays small) to many MB; a block lives while a row holds a run of it. A copy of a sheet starts with
+// an arena of its own.
+class CellArena
+{
+public:
+    CellArena() = default;
+    CellArena(const CellArena &) {}
+    CellArena &operator=(const CellArena &) { return *this; }
+    ~CellArena() { reset(); }
+    // Lends `cells` (a row without cells or room) the rest of the current block, at least `wanted` cells; giveBack()
+    // takes back what the row did not use. Until then the arena lends no other row anything of this block.
+    void lend(RowCells &cells, size_t wanted);
+    void giveBack(RowCells &cells);
+    void reset(); // drops the arena's hold on its block (rows keep theirs)
+
+private:
+    CellBlock *m_block = nullptr;
+    size_t m_used = 0; // cells of the block handed out
+    size_t m_lentFrom = 0; // where the run lent last starts; m_used is the block's end while it is out
+    size_t m_nextCells = 0; // the size of the next block
+};
+
 struct RowRecord {
     int row = 0;
     double height = -1; // -1: none of its own
@@ -101,7 +227,7 @@ struct RowRecord {
     quint8 outline = 0;
     quint8 flags = 0;
     enum : quint8 { CustomHeight = 1, Hidden = 2, CustomFormat = 4, Collapsed = 8 };
-    std::vector<CellRecord> cells; // ordered by column
+    RowCells cells;
 };
 
 struct ColumnSpan {
@@ -219,7 +345,8 @@ public:
     AttributeList rootAttributes; // of <worksheet>, namespaces included
     QString rootName; // the root as written when it is no <worksheet> (a macro sheet's <xm:macrosheet>)
     QVector<XmlItem> items; // top-level children in order
-    std::vector<RowRecord> rows; // ordered by row
+    std::vector<RowRecord, LargeAllocator<RowRecord>> rows; // ordered by row
+    CellArena cellArena; // for the rows a reader adds
     mutable size_t lastFoundRow = 0;
     QVector<QString> texts;
     QHash<quint64, FormulaRecord> formulas;

@@ -12,7 +12,7 @@ namespace Xlsx {
 void storeCell(WorksheetData &sheet, WorkbookData &book, int rowNumber, int column, quint32 style,
                const QString &typeText, const QString &valueText, bool hasValue, const FormulaRecord &formula,
                bool hasFormula, const QString &inlineText, bool hasInline, const AttributeList &extra);
-bool takeCellFromBudget();
+bool takeCellsFromBudget(qint64 count);
 
 namespace {
 
@@ -62,6 +62,10 @@ private:
     bool cell(int rowNumber, int &lastColumn);
     bool inlineString(QString *text);
     bool fastCell(RowRecord &row, int column, quint32 style, CellType type);
+    bool quickCellStart(int rowNumber, int *column, quint32 *style, const char **typeText, int *typeSize,
+                        bool *selfClosing);
+    bool cellContent(int rowNumber, int column, quint32 style, const char *typeText, int typeSize,
+                     const AttributeList &extra, int &lastColumn);
     static bool decoded(const Attribute &a, QString *value);
 
     const char *p;
@@ -70,6 +74,7 @@ private:
     WorkbookData &book;
     QByteArray m_text; // decoded text, its room kept from cell to cell
     int m_rowWidth = 4; // cells of the last row
+    int m_cellsInRow = 0; // <c> elements of the row being read
 };
 
 bool Scanner::readAttributes(QVarLengthArray<Attribute, 8> &attributes, bool *selfClosing)
@@ -104,11 +109,12 @@ bool Scanner::readAttributes(QVarLengthArray<Attribute, 8> &attributes, bool *se
             return false;
         const char quote = *p++;
         a.value = p;
-        const char *close = static_cast<const char *>(std::memchr(p, quote, size_t(e - p)));
-        if (!close || std::memchr(p, '<', size_t(close - p)))
+        while (p < e && *p != quote && *p != '<') // values are short: a loop beats a search call
+            ++p;
+        if (p >= e || *p != quote)
             return false;
-        a.valueSize = int(close - p);
-        p = close + 1;
+        a.valueSize = int(p - a.value);
+        ++p;
         attributes.append(a);
     }
 }
@@ -247,8 +253,50 @@ bool Scanner::expectEnd(const char *name)
 
 template <typename T> bool toNumber(const char *s, int n, T *out)
 {
+    // Most numbers in a sheet are a few plain digits: read them here, the rest by the library.
+    if (n > 0 && n <= 9) {
+        int value = 0, i = 0;
+        for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
+            value = value * 10 + (s[i] - '0');
+        if (i == n) {
+            *out = T(value);
+            return true;
+        }
+    }
     const auto result = std::from_chars(s, s + n, *out);
     return result.ec == std::errc() && result.ptr == s + n;
+}
+
+// Plain decimals ("45323", "-2.5", "0.125") whose digits fit a double exactly: those digits divided by a power of
+// ten that is exact too, which rounds once and so gives the nearest double, as the library does. Anything else
+// (exponents, long digits) goes to the library.
+template <> bool toNumber<double>(const char *s, int n, double *out)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *q = s, *end = s + n;
+    const bool negative = q < end && *q == '-';
+    q += negative ? 1 : 0;
+    quint64 digits = 0;
+    int count = 0, fraction = 0;
+    const char *whole = q;
+    for (; q < end && *q >= '0' && *q <= '9' && count < 19; ++q, ++count)
+        digits = digits * 10 + quint64(*q - '0');
+    bool plain = q > whole;
+    if (plain && q < end && *q == '.') {
+        const char *point = ++q;
+        for (; q < end && *q >= '0' && *q <= '9' && count < 19; ++q, ++count)
+            digits = digits * 10 + quint64(*q - '0');
+        fraction = int(q - point);
+        plain = fraction > 0;
+    }
+    if (plain && q == end && digits <= (quint64(1) << 53) && fraction <= 22) {
+        const double value = double(digits) / powers[fraction];
+        *out = negative ? -value : value;
+        return true;
+    }
+    const auto result = std::from_chars(s, end, *out);
+    return result.ec == std::errc() && result.ptr == end;
 }
 
 bool Scanner::run()
@@ -319,18 +367,23 @@ bool Scanner::row()
     record.extra = sheet.internAttributes(extra);
     if (selfClosing)
         return true;
-    if (record.cells.empty())
-        record.cells.reserve(m_rowWidth); // rows tend to be alike: one allocation instead of several
+    // The row's cells go into the sheet's shared block (rows tend to be alike: room for twice the last one).
+    if (!record.cells.capacity())
+        sheet.cellArena.lend(record.cells, size_t(m_rowWidth) * 2);
     int lastColumn = record.cells.empty() ? 0 : record.cells.back().column;
+    m_cellsInRow = 0;
     for (;;) {
         skipSpace();
         if (startsWith("<c") && p + 2 < e && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
             p += 2;
+            ++m_cellsInRow;
             if (!cell(number, lastColumn))
                 return false;
         } else {
             m_rowWidth = qMax(int(record.cells.size()), 4);
-            return expectEnd("row");
+            sheet.cellArena.giveBack(record.cells);
+            // The cells count against the load's budget a row at a time (a row holds at most 16,384).
+            return takeCellsFromBudget(m_cellsInRow) && expectEnd("row");
         }
     }
 }
@@ -422,8 +475,10 @@ bool Scanner::fastCell(RowRecord &row, int column, quint32 style, CellType type)
         if (!startsWith("<v>"))
             return false;
         const char *text = p + 3;
-        const char *lt = static_cast<const char *>(std::memchr(text, '<', size_t(e - text)));
-        if (!lt || size_t(e - lt) < 8 || std::memcmp(lt, "</v></c>", 8) != 0)
+        const char *lt = text;
+        while (lt < e && *lt != '<') // a short value: a loop beats a search call
+            ++lt;
+        if (size_t(e - lt) < 8 || std::memcmp(lt, "</v></c>", 8) != 0)
             return false;
         const int n = int(lt - text);
         if (type == CellType::Shared) {
@@ -451,18 +506,103 @@ bool Scanner::fastCell(RowRecord &row, int column, quint32 style, CellType type)
     return true;
 }
 
+// The start tag most cells have: attributes r, s and t alone, in double quotes, separated by single spaces. Reads
+// it and moves past it; false (nothing read) for any other form, which readAttributes() takes.
+bool Scanner::quickCellStart(int rowNumber, int *column, quint32 *style, const char **typeText, int *typeSize,
+                             bool *selfClosing)
+{
+    const char *q = p;
+    int foundColumn = *column;
+    quint32 foundStyle = 0;
+    const char *foundType = nullptr;
+    int foundTypeSize = 0;
+    for (;;) {
+        if (e - q < 2)
+            return false;
+        if (*q == '>') {
+            *selfClosing = false;
+            break;
+        }
+        if (q[0] == '/' && q[1] == '>') {
+            *selfClosing = true;
+            ++q;
+            break;
+        }
+        if (*q != ' ' || e - q < 5 || q[2] != '=' || q[3] != '"')
+            return false;
+        const char name = q[1];
+        q += 4;
+        const char *value = q;
+        if (name == 'r') {
+            int c = 0, r = 0;
+            for (; q < e && *q >= 'A' && *q <= 'Z' && c <= MaxColumns; ++q)
+                c = c * 26 + (*q - 'A' + 1);
+            const char *digits = q;
+            for (; q < e && *q >= '0' && *q <= '9' && q - digits < 8; ++q)
+                r = r * 10 + (*q - '0');
+            if (q == value || q == digits || q >= e || *q != '"' || r != rowNumber || c > MaxColumns)
+                return false;
+            foundColumn = c;
+        } else if (name == 's') {
+            quint32 s = 0;
+            for (; q < e && *q >= '0' && *q <= '9' && q - value < 9; ++q)
+                s = s * 10 + quint32(*q - '0');
+            if (q == value || q >= e || *q != '"')
+                return false;
+            foundStyle = s;
+        } else if (name == 't') {
+            for (; q < e && *q >= 'a' && *q <= 'z'; ++q) {
+            }
+            for (; q < e && *q >= 'A' && *q <= 'Z'; ++q) { // inlineStr
+            }
+            for (; q < e && *q >= 'a' && *q <= 'z'; ++q) {
+            }
+            if (q >= e || *q != '"')
+                return false;
+            foundType = value;
+            foundTypeSize = int(q - value);
+        } else {
+            return false;
+        }
+        ++q;
+    }
+    if (foundColumn < 1 || foundColumn > MaxColumns)
+        return false;
+    *column = foundColumn;
+    *style = foundStyle;
+    *typeText = foundType;
+    *typeSize = foundTypeSize;
+    p = q + 1;
+    return true;
+}
+
 bool Scanner::cell(int rowNumber, int &lastColumn)
 {
-    if (!takeCellFromBudget())
-        return false;
-    QVarLengthArray<Attribute, 8> attributes;
-    bool selfClosing = false;
-    if (!readAttributes(attributes, &selfClosing))
-        return false;
     int column = lastColumn + 1;
     quint32 style = 0;
     const char *typeText = nullptr;
     int typeSize = 0;
+    bool selfClosing = false;
+    if (quickCellStart(rowNumber, &column, &style, &typeText, &typeSize, &selfClosing)) {
+        RowRecord &rowRecord = sheet.rows.back();
+        const CellType type = cellTypeOf(typeText, typeSize);
+        if (!selfClosing && type != CellType::Other && rowRecord.row == rowNumber
+            && (rowRecord.cells.empty() || rowRecord.cells.back().column < column)
+            && fastCell(rowRecord, column, style, type)) {
+            lastColumn = column;
+            return true;
+        }
+        if (selfClosing) { // a blank cell with a style, or nothing at all
+            lastColumn = qMax(lastColumn, column);
+            storeCell(sheet, book, rowNumber, column, style, QString::fromLatin1(typeText, typeSize), QString(),
+                      false, FormulaRecord(), false, QString(), false, AttributeList());
+            return true;
+        }
+        return cellContent(rowNumber, column, style, typeText, typeSize, AttributeList(), lastColumn);
+    }
+    QVarLengthArray<Attribute, 8> attributes;
+    if (!readAttributes(attributes, &selfClosing))
+        return false;
     AttributeList extra;
     for (const Attribute &a : attributes) {
         if (a.is("r")) {
@@ -495,10 +635,22 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
         lastColumn = column;
         return true;
     }
+    if (selfClosing) {
+        lastColumn = qMax(lastColumn, column);
+        storeCell(sheet, book, rowNumber, column, style, QString::fromLatin1(typeText, typeSize), QString(), false,
+                  FormulaRecord(), false, QString(), false, extra);
+        return true;
+    }
+    return cellContent(rowNumber, column, style, typeText, typeSize, extra, lastColumn);
+}
+
+bool Scanner::cellContent(int rowNumber, int column, quint32 style, const char *typeText, int typeSize,
+                          const AttributeList &extra, int &lastColumn)
+{
     QString value, inlineText;
     bool hasValue = false, hasFormula = false, hasInline = false;
     FormulaRecord formula;
-    while (!selfClosing) {
+    for (;;) {
         skipSpace();
         if (startsWith("<v>")) {
             p += 3;

@@ -353,7 +353,7 @@ void moveCells(WorksheetData &sheet, const LineShift &shift)
     if (shift.rows) {
         // In place, from the first line moved on: rows above keep their places, and a task deleting many single
         // rows one call at a time pays for the rows below each, not for the whole sheet and a new vector.
-        std::vector<RowRecord> &rows = sheet.rows;
+        auto &rows = sheet.rows;
         const auto from = std::lower_bound(rows.begin(), rows.end(), shift.first,
                                            [](const RowRecord &row, int line) { return row.row < line; });
         auto kept = from;
@@ -381,7 +381,7 @@ void moveCells(WorksheetData &sheet, const LineShift &shift)
         rows.erase(kept, rows.end());
     } else {
         for (RowRecord &row : sheet.rows) {
-            std::vector<CellRecord> cells;
+            RowCells cells;
             cells.reserve(row.cells.size());
             for (CellRecord &cell : row.cells) {
                 const int to = shift.line(cell.column);

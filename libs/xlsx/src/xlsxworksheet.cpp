@@ -571,7 +571,7 @@ void Worksheet::reserveRows(int rows)
 {
     if (rows <= 0)
         return;
-    std::vector<RowRecord> &list = ws()->rows;
+    auto &list = ws()->rows;
     list.reserve(list.size() + size_t(qMin(rows, MaxRows)));
 }
 
@@ -633,7 +633,7 @@ void Worksheet::removeBlankCells(const CellRange &range)
     for (; it != sheet.rows.end() && it->row <= range.lastRow(); ++it) {
         if (rowHasStyle(*it) || (it->row >= sheet.streamed.firstRow && it->row <= sheet.streamed.lastRow))
             continue;
-        std::vector<CellRecord> &cells = it->cells;
+        RowCells &cells = it->cells;
         const auto first = std::lower_bound(cells.begin(), cells.end(), range.firstColumn(),
                                             [](const CellRecord &cell, int v) { return cell.column < v; });
         const auto last = std::upper_bound(first, cells.end(), range.lastColumn(),

@@ -2,6 +2,9 @@
 #include "xlsxnumberformat_p.h"
 #include "xlsxworkbook_p.h"
 #include <QBuffer>
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <cmath>
 
 namespace Xlsx {
@@ -378,9 +381,10 @@ void resetCellBudget()
     cellBudget = maxCells;
 }
 
-bool takeCellFromBudget()
+bool takeCellsFromBudget(qint64 count)
 {
-    return --cellBudget >= 0;
+    cellBudget -= count;
+    return cellBudget >= 0;
 }
 
 bool scanSheetData(const char *begin, const char *end, WorksheetData &sheet, WorkbookData &book);
@@ -391,6 +395,7 @@ void clearSheetModel(WorksheetData &sheet)
     sheet.rootAttributes.clear();
     sheet.items.clear();
     sheet.rows.clear();
+    sheet.cellArena.reset();
     sheet.texts.clear();
     sheet.formulas.clear();
     sheet.coveringFormulas = 0;
@@ -408,6 +413,16 @@ namespace {
 constexpr int PieceSize = 1 << 20;
 // The fewest bytes a row takes (<row r="1"/>), for bounding what a declared dimension may reserve.
 constexpr qint64 MinRowBytes = 12;
+
+// Where `text` first occurs in `buffer`, -1 if nowhere: a search that skips ahead by up to the needle's length,
+// where QByteArray's looks at every byte of the many MB a sheet's rows take.
+int indexOf(const QByteArray &buffer, const char *text)
+{
+    const char *end = buffer.constData() + buffer.size();
+    const char *at = std::search(buffer.constData(), end,
+                                 std::boyer_moore_horspool_searcher<const char *>(text, text + std::strlen(text)));
+    return at == end ? -1 : int(at - buffer.constData());
+}
 
 // Appends what the device gives, up to PieceSize bytes; false at the end of the part or on a read error.
 bool readPiece(QIODevice *device, QByteArray *buffer)
@@ -491,7 +506,7 @@ Streamed streamRows(QIODevice *device, qint64 sizeBound, WorksheetData &sheet, W
         sheet.rows.reserve(size_t(std::min({estimate, sizeBound / MinRowBytes, qint64(MaxRows)})));
     };
     for (;;) {
-        const int close = buffer.indexOf("</sheetData>");
+        const int close = indexOf(buffer, "</sheetData>");
         if (close >= 0) {
             if (!scanSheetData(buffer.constData(), buffer.constData() + close, sheet, book))
                 return Streamed::GaveUp;

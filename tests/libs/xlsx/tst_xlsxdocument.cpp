@@ -3,11 +3,13 @@
 #include "cellkindsfixture.h"
 #include "xlsxdocument.h"
 #include "xlsxhyperlinks.h"
+#include "xlsxlines.h"
 #include "xlsxsaveerror.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstring>
 
 using namespace Xlsx;
 
@@ -58,6 +60,9 @@ private slots:
     void textsXmlCannotHoldFailTheSave();
     void storedCells_data();
     void storedCells();
+    void readRowsEdited_data();
+    void readRowsEdited();
+    void storedNumberTexts();
     void defaultSizes_data();
     void defaultSizes();
     void images();
@@ -1138,6 +1143,157 @@ void TestXlsxDocument::storedCells()
     for (const CellReference &at : sheet->storedCells(range.isEmpty() ? CellRange() : CellRange(range)))
         found.append(at.toString());
     QCOMPARE(found, cells);
+}
+
+// A read sheet keeps its rows' cells side by side in shared memory: cells added, lines inserted or removed and
+// copies made afterwards must leave every other row as it was, in memory and once saved and read again.
+void TestXlsxDocument::readRowsEdited_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("nothing") << "none";
+    QTest::newRow("a cell after a row's last") << "append";
+    QTest::newRow("a cell in a row's gap") << "gap";
+    QTest::newRow("every row a cell longer") << "grow";
+    QTest::newRow("a cell before a row's first") << "prepend";
+    QTest::newRow("rows inserted") << "insertRows";
+    QTest::newRow("rows removed") << "removeRows";
+    QTest::newRow("columns inserted") << "insertColumns";
+    QTest::newRow("columns removed") << "removeColumns";
+    QTest::newRow("a copy edited") << "copy";
+}
+
+void TestXlsxDocument::readRowsEdited()
+{
+    QFETCH(QString, edit);
+    // 300 rows of columns B:G (row 7 without D, row 100 400 cells wide: more than a block holds at first), so the
+    // rows fill several blocks and one outgrows the room it was lent while it is read.
+    using Model = QMap<QPair<int, int>, QString>;
+    Model model;
+    {
+        Document made;
+        QVERIFY(made.addSheet());
+        for (int row = 1; row <= 300; ++row)
+            for (int column = 2; column <= (row == 100 ? 401 : 7); ++column) {
+                if (row == 7 && column == 4)
+                    continue;
+                const QVariant value = column == 3 ? QVariant(QStringLiteral("t%1").arg(row)) : QVariant(row * 1000 + column);
+                QVERIFY(made.write(row, column, value));
+                model[{row, column}] = value.toString();
+            }
+        QVERIFY(made.saveAs(path(QStringLiteral("rows.xlsx"))));
+    }
+    Document loaded(path(QStringLiteral("rows.xlsx")));
+    QVERIFY2(loaded.isLoadPackage(), qPrintable(loaded.loadError()));
+    std::unique_ptr<Document> copy;
+    Document *edited = &loaded;
+    const Model original = model;
+    if (edit == QLatin1String("copy")) {
+        copy = std::make_unique<Document>(path(QStringLiteral("copy.xlsx")), loaded);
+        edited = copy.get();
+    }
+    auto write = [&](int row, int column, const QString &text) {
+        QVERIFY(edited->write(row, column, text));
+        model[{row, column}] = text;
+    };
+    // Lines moved: every cell at or past `from` on the moved axis goes `by` lines on; removed ones go.
+    auto shift = [&](bool rows, int from, int by) {
+        Model moved;
+        for (auto it = model.cbegin(); it != model.cend(); ++it) {
+            int row = it.key().first, column = it.key().second;
+            int &line = rows ? row : column;
+            if (by < 0 && line >= from && line < from - by)
+                continue;
+            if (line >= from)
+                line += by;
+            moved[{row, column}] = it.value();
+        }
+        model = moved;
+    };
+    Worksheet *sheet = edited->currentWorksheet();
+    if (edit == QLatin1String("append") || edit == QLatin1String("copy")) {
+        write(50, 8, QStringLiteral("after"));
+        write(50, 9, QStringLiteral("after too"));
+    } else if (edit == QLatin1String("gap")) {
+        write(7, 4, QStringLiteral("in the gap"));
+    } else if (edit == QLatin1String("grow")) {
+        for (int row = 1; row <= 300; ++row)
+            write(row, 402, QStringLiteral("longer %1").arg(row));
+    } else if (edit == QLatin1String("prepend")) {
+        write(120, 1, QStringLiteral("first"));
+    } else if (edit == QLatin1String("insertRows")) {
+        QVERIFY(insertRows(sheet, 20, 3));
+        shift(true, 20, 3);
+        write(21, 5, QStringLiteral("new row"));
+    } else if (edit == QLatin1String("removeRows")) {
+        QVERIFY(removeRows(sheet, 20, 3));
+        shift(true, 20, -3);
+    } else if (edit == QLatin1String("insertColumns")) {
+        QVERIFY(insertColumns(sheet, 3, 2));
+        shift(false, 3, 2);
+        write(60, 4, QStringLiteral("new column"));
+    } else if (edit == QLatin1String("removeColumns")) {
+        QVERIFY(removeColumns(sheet, 3, 2));
+        shift(false, 3, -2);
+    }
+    auto compare = [&](const Document &doc, const Model &expected, const char *where) {
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(doc.read(it.key().first, it.key().second).toString() == it.value(),
+                     qPrintable(QStringLiteral("%1: row %2 column %3").arg(where).arg(it.key().first).arg(it.key().second)));
+        int stored = 0;
+        doc.currentWorksheet()->visitStoredRows([&](int, const Worksheet::StoredCell *, int count) {
+            stored += count;
+            return true;
+        });
+        QCOMPARE(stored, expected.size());
+    };
+    compare(*edited, model, "edited");
+    if (copy)
+        compare(loaded, original, "source of the copy");
+    QVERIFY(edited->saveAs(path(QStringLiteral("edited.xlsx"))));
+    compare(Document(path(QStringLiteral("edited.xlsx"))), model, "read again");
+}
+
+// Numbers as files store them, read to the double Python reads from the same text (bit for bit): plain decimals
+// are read without the library's parser, the rest by it.
+void TestXlsxDocument::storedNumberTexts()
+{
+    const QStringList texts = {"45323", "-2.5", "0.1", "0.3", "1.1", "2.675", "123.456", "0.30000000000000004", "-0", "007", "1e-07", "1.5E+300",
+                               "9007199254740992", "9007199254740993", "123456789012345678901234",
+                               "0.1000000000000000055511151231257827021181583404541015625", "3.14159265358979323846",
+                               "2.2250738585072014e-308", "1234567.8901234567", "99999999999999999", "-0.000001",
+                               "0.0000000000000000000001", "0.00000000000000000000001"};
+    const QString file = path(QStringLiteral("numbers.xlsx"));
+    TABULON_PYTHON(bits, QStringLiteral(R"PY(
+import sys, re, struct, zipfile, openpyxl
+path, texts = sys.argv[1], sys.argv[2:]
+wb = openpyxl.Workbook()
+for i in range(len(texts)):
+    wb.active.cell(row=i + 1, column=1, value=i + 1)
+wb.save(path)
+parts = {}
+with zipfile.ZipFile(path) as z:
+    for name in z.namelist():
+        parts[name] = z.read(name)
+xml = parts["xl/worksheets/sheet1.xml"].decode()
+xml = re.sub(r'(<c r="A(\d+)"[^>]*><v>)[^<]*(</v>)', lambda m: m.group(1) + texts[int(m.group(2)) - 1] + m.group(3), xml)
+parts["xl/worksheets/sheet1.xml"] = xml.encode()
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for name, data in parts.items():
+        z.writestr(name, data)
+print(" ".join(str(struct.unpack("<Q", struct.pack("<d", float(t)))[0]) for t in texts))
+)PY"), QStringList{file} + texts);
+    const QStringList expected = bits.output.trimmed().split(QLatin1Char(' '));
+    QCOMPARE(expected.size(), texts.size());
+    Document doc(file);
+    QVERIFY2(doc.isLoadPackage(), qPrintable(doc.loadError()));
+    for (int i = 0; i < texts.size(); ++i) {
+        const QVariant value = doc.read(i + 1, 1);
+        const double number = value.toDouble();
+        quint64 read = 0;
+        std::memcpy(&read, &number, sizeof read);
+        QVERIFY2(value.userType() == QMetaType::Double && QString::number(read) == expected.at(i),
+                 qPrintable(texts.at(i) + QStringLiteral(" read as ") + exactly(number)));
+    }
 }
 
 void TestXlsxDocument::defaultSizes_data()
