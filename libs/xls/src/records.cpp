@@ -222,6 +222,63 @@ void RecordReader::string(uint32_t characterCount, std::string *out)
     characters(characterCount, sink);
 }
 
+void RecordReader::unicodeString(std::string &out)
+{
+    // Most strings lie whole in one record without rich text, phonetic data or surrogates: those are encoded in one
+    // pass into room made for the longest encoding, then cut to what was written.
+    if (ensureData()) {
+        const RecordView &segment = m_segments[m_segment];
+        const uint8_t *data = segment.data + m_offset;
+        const size_t available = segment.size - m_offset;
+        if (available >= 3 && !(data[2] & 0x0C)) {
+            const uint32_t count = readU16(data);
+            const bool wide = data[2] & 0x01;
+            if (3 + size_t(count) * (wide ? 2 : 1) <= available) {
+                const uint8_t *characters = data + 3;
+                const size_t at = out.size();
+                out.resize(at + 3 * size_t(count));
+                char *o = out.data() + at;
+                bool plain = true;
+                if (wide) {
+                    for (uint32_t i = 0; i < count; ++i) {
+                        const uint32_t c = readU16(characters + 2 * i);
+                        if (c < 0x80) {
+                            *o++ = char(c);
+                        } else if (c < 0x800) {
+                            *o++ = char(0xC0 | (c >> 6));
+                            *o++ = char(0x80 | (c & 0x3F));
+                        } else if ((c & 0xF800) != 0xD800) {
+                            *o++ = char(0xE0 | (c >> 12));
+                            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+                            *o++ = char(0x80 | (c & 0x3F));
+                        } else {
+                            plain = false; // surrogates: the careful way below
+                            break;
+                        }
+                    }
+                } else {
+                    for (uint32_t i = 0; i < count; ++i) {
+                        const uint8_t c = characters[i];
+                        if (c < 0x80) {
+                            *o++ = char(c);
+                        } else {
+                            *o++ = char(0xC0 | (c >> 6));
+                            *o++ = char(0x80 | (c & 0x3F));
+                        }
+                    }
+                }
+                if (plain) {
+                    out.resize(size_t(o - out.data()));
+                    m_offset += 3 + size_t(count) * (wide ? 2 : 1);
+                    return;
+                }
+                out.resize(at);
+            }
+        }
+    }
+    string(u16(), &out);
+}
+
 void RecordReader::unicodeString(std::u16string &out)
 {
     // Most strings lie whole in one record without rich text, phonetic data or surrogates: those are taken at

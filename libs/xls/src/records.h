@@ -138,7 +138,7 @@ public:
 
     // XLUnicodeString (16-bit length) and ShortXLUnicodeString (8-bit length), rich text and phonetic data
     // skipped; appended to `out` as UTF-8.
-    void unicodeString(std::string &out) { string(u16(), &out); }
+    void unicodeString(std::string &out);
     void shortUnicodeString(std::string &out) { string(u8(), &out); }
     // The same as UTF-16 code units, appended to `out`: the code points unicodeString() gives (a lone surrogate
     // as U+FFFD), in the same order.
