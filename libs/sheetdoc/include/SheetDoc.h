@@ -28,8 +28,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <string_view>
-#include <vector>
 
 namespace Xlsx {
 class CopiedSheetCharts;
@@ -299,10 +297,6 @@ private:
         mutable bool cellFormatMade = false;
     };
     QVector<XlsNumberFormat> m_xlsNumberFormats;
-    // The open xls workbook's shared strings as read so far, each made once: a text that repeats down a column is
-    // handed out shared instead of converted again on every read.
-    mutable std::vector<QString> m_xlsSharedTexts;
-    QString xlsSharedText(uint32_t index, std::string_view utf8) const;
     // How the csv file was read; a save writes it back the same way.
     Csv::ReadReport m_csvRead;
 

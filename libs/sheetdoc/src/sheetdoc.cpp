@@ -162,7 +162,6 @@ bool SheetDoc::openXls()
     if (!book)
         return false;
     m_xlsBook = book.release();
-    std::vector<QString>().swap(m_xlsSharedTexts);
     m_sheetCount = m_xlsBook->sheetCount();
     // A format code the workbook gives wins over the built-in one of its index (locales restate those).
     m_xlsNumberFormats.clear();
@@ -190,7 +189,6 @@ void SheetDoc::closeXlsBook()
     delete m_xlsBook;
     m_xlsBook = nullptr;
     m_xlsNumberFormats.clear();
-    std::vector<QString>().swap(m_xlsSharedTexts);
 }
 
 QString SheetDoc::realSuff() const

@@ -256,20 +256,6 @@ QVariant SheetDoc::readXlsx(int row, int col, int role) const
     }
 }
 
-QString SheetDoc::xlsSharedText(uint32_t index, std::string_view utf8) const
-{
-    if (utf8.empty())
-        return QString::fromUtf8(utf8.data(), 0);
-    if (m_xlsSharedTexts.empty())
-        m_xlsSharedTexts.resize(m_xlsBook->sharedStringCount());
-    if (index >= m_xlsSharedTexts.size())
-        return QString::fromUtf8(utf8.data(), int(utf8.size()));
-    QString &text = m_xlsSharedTexts[index];
-    if (text.isNull())
-        text = QString::fromUtf8(utf8.data(), int(utf8.size()));
-    return text;
-}
-
 QVariant SheetDoc::readXls(int row, int col, int role) const
 {
     const std::optional<Xls::Cell> cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : std::nullopt;
@@ -289,9 +275,6 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
         case Xls::ValueType::Boolean:
             return cell->number != 0;
         case Xls::ValueType::Text:
-            if (cell->sharedIndex != Xls::Cell::NotShared)
-                return xlsSharedText(cell->sharedIndex, cell->text());
-            return QString::fromUtf8(cell->text().data(), int(cell->text().size()));
         case Xls::ValueType::Error:
             return QString::fromUtf8(cell->text().data(), int(cell->text().size()));
         default:

@@ -83,8 +83,6 @@ public:
     ValueType type = ValueType::Empty;
     uint8_t errorCode = 0;   // BIFF error code when type is Error
     double number = 0;       // numbers; booleans as 0 or 1; 0 otherwise
-    static constexpr uint32_t NotShared = uint32_t(-1);
-    uint32_t sharedIndex = NotShared; // a LABELSST cell's index in the shared strings, for readers that cache them
 
     // A FORMULA record whose cached result is a number.
     bool isFormulaNumeric() const { return recordType == RecordType::Formula && type == ValueType::Number; }

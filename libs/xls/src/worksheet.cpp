@@ -686,7 +686,6 @@ Cell Worksheet::cellAt(size_t index) const
         break;
     case CellEntry::LabelSst:
         cell.type = ValueType::Text;
-        cell.sharedIndex = entry.value;
         cell.setText(m_book->sharedString(entry.value));
         break;
     case CellEntry::Label:
