@@ -158,6 +158,9 @@ private:
     template <typename Sink>
     void characters(uint32_t characterCount, Sink &sink);
     bool ensureData(); // moves to the next segment when the current one is used up
+    // A string lying whole in the current record without rich text or phonetic data, the common kind: its
+    // characters, their count and width; false for any other.
+    bool wholeString(const uint8_t *&text, uint32_t &count, bool &wide);
     std::vector<RecordView> m_segments;
     size_t m_segment = 0;
     size_t m_offset = 0;
