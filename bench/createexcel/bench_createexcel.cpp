@@ -1,11 +1,16 @@
 // The Tabulon side of the workbook-creation benchmark (run.sh times it in fresh processes against an openpyxl
 // script):
 //
-//   bench_createexcel generate FOLDER [OUTPUTS]    writes FOLDER/模板.xlsx (50 rows of content, 20 placeholder
-//                                                  cells) and FOLDER/任务.xlsx (one row per output)
+//   bench_createexcel generate FOLDER [OUTPUTS [formulas]]
+//                                                  writes FOLDER/模板.xlsx (50 rows of content, 20 placeholder
+//                                                  cells; with `formulas`, a formula beside every row and a total
+//                                                  row) and FOLDER/任务.xlsx (one row per output)
 //   bench_createexcel create TEMPLATE TASK FOLDER  the whole task as the user waits for it after choosing the
 //                                                  folder: the page reads the task table and claims the output
 //                                                  paths, then the normal-mode worker writes every output
+//   bench_createexcel reads TEMPLATE COUNT         opens the template's first sheet through SheetDoc and COUNT
+//                                                  times fills a cell and reads an empty one, as a filling tool
+//                                                  reads around the cells it wrote; prints the seconds
 #include "tools/files/CreateExcel.h"
 #include "tools/files/WorkerCreateExcelXlsx.h"
 
@@ -13,6 +18,7 @@
 
 #include "../common/benchdata.h"
 
+#include <SheetDoc.h>
 #include <xlsxdocument.h>
 
 #include <QApplication>
@@ -33,7 +39,7 @@ constexpr int Fields = 20;
 
 // The template: 50 rows x 8 columns of texts, numbers and dates, in which 20 cells hold placeholders: the even
 // fields alone in their cell, the odd ones inside a label.
-bool generateTemplate(const QString &path)
+bool generateTemplate(const QString &path, bool formulas)
 {
     Xlsx::Document document;
     if (!document.addSheet(QStringLiteral("登记表")))
@@ -51,6 +57,12 @@ bool generateTemplate(const QString &path)
         const QString text = k % 2 == 0 ? field : QStringLiteral("第%1项：").arg(k + 1) + field + QStringLiteral("。");
         if (!document.write(row, col, text, label))
             return false;
+    }
+    if (formulas) {
+        // Each row counted beside it and the counts totalled below: formulas reading the filled cells.
+        for (int row = 1; row <= TemplateRows; ++row)
+            document.write(row, TemplateColumns + 1, QStringLiteral("=COUNTA(A%1:H%1)").arg(row));
+        document.write(TemplateRows + 1, TemplateColumns + 1, QStringLiteral("=SUM(I1:I%1)").arg(TemplateRows));
     }
     document.setColumnWidth(1, 20);
     return document.saveAs(path);
@@ -111,6 +123,25 @@ int create(const QString &templatePath, const QString &taskPath, const QString &
     return 0;
 }
 
+// Reads after writes on a sheet with formulas: each read of an empty cell asks the formula evaluator whether an
+// array formula fills it, on a workbook changed since its last read.
+int readsAfterWrites(const QString &templatePath, int count)
+{
+    SheetDoc document(templatePath);
+    if (!document.openSheet(0))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    int filled = 0;
+    for (int i = 0; i < count; ++i) {
+        const int row = 1 + i % TemplateRows;
+        document.write(row, TemplateColumns + 2, i, Qt::EditRole);
+        filled += document.read(row, TemplateColumns + 3).isValid();
+    }
+    std::printf("%d writes and empty reads %.3f s (%d read a value)\n", count, timer.nsecsElapsed() / 1e9, filled);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,13 +152,15 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args.at(0) == QLatin1String("generate")) {
         const QDir folder(args.at(1));
-        if (!QDir().mkpath(folder.path()) || !generateTemplate(folder.filePath(QStringLiteral("模板.xlsx")))
+        if (!QDir().mkpath(folder.path()) || !generateTemplate(folder.filePath(QStringLiteral("模板.xlsx")), args.value(3) == QLatin1String("formulas"))
             || !generateTask(folder.filePath(QStringLiteral("任务.xlsx")), args.value(2, QStringLiteral("1000")).toInt()))
             return 1;
         return 0;
     }
+    if (args.size() >= 3 && args.at(0) == QLatin1String("reads"))
+        return readsAfterWrites(args.at(1), args.at(2).toInt());
     if (args.size() >= 4 && args.at(0) == QLatin1String("create"))
         return create(args.at(1), args.at(2), args.at(3));
-    std::fprintf(stderr, "usage: bench_createexcel generate FOLDER [OUTPUTS] | create TEMPLATE TASK FOLDER\n");
+    std::fprintf(stderr, "usage: bench_createexcel generate FOLDER [OUTPUTS [formulas]] | reads TEMPLATE COUNT | create TEMPLATE TASK FOLDER\n");
     return 2;
 }

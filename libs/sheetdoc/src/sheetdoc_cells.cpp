@@ -168,7 +168,7 @@ QVariant SheetDoc::read(int row, int col, int role) const
         // or nothing with a warning naming it.
         const bool maybeUnresulted = m_fileType == XlsxType
             ? !value.isValid() && m_xlsx->currentWorksheet() && m_xlsx->currentWorksheet()->hasCell(row, col)
-            : value.userType() == QMetaType::QString && value.toString().isEmpty();
+            : value.userType() == QMetaType::QString && static_cast<const QString *>(value.constData())->isEmpty();
         if (valueRole && maybeUnresulted && lacksStoredResult(*this, row, col)) {
             auto &doc = const_cast<SheetDoc &>(*this); // the evaluation model and the warning only
             if (!computedValue(doc, row, col, value))

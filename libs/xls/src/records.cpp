@@ -222,44 +222,103 @@ void RecordReader::string(uint32_t characterCount, std::string *out)
     characters(characterCount, sink);
 }
 
-void RecordReader::unicodeString(std::u16string &out)
+bool RecordReader::wholeString(const uint8_t *&text, uint32_t &count, bool &wide)
 {
-    // Most strings lie whole in one record without rich text, phonetic data or surrogates: those are taken at
-    // once.
-    if (ensureData()) {
-        const RecordView &segment = m_segments[m_segment];
-        const uint8_t *data = segment.data + m_offset;
-        const size_t available = segment.size - m_offset;
-        if (available >= 3 && !(data[2] & 0x0C)) {
-            const uint32_t count = readU16(data);
-            const bool wide = data[2] & 0x01;
-            if (3 + size_t(count) * (wide ? 2 : 1) <= available) {
-                const uint8_t *characters = data + 3;
-                const size_t at = out.size();
-                bool plain = true;
-                if (wide) {
-                    for (uint32_t i = 0; i < count && plain; ++i)
-                        plain = (readU16(characters + 2 * i) & 0xF800) != 0xD800;
+    if (!ensureData())
+        return false;
+    const RecordView &segment = m_segments[m_segment];
+    const uint8_t *data = segment.data + m_offset;
+    const size_t available = segment.size - m_offset;
+    if (available < 3 || (data[2] & 0x0C))
+        return false;
+    count = readU16(data);
+    wide = data[2] & 0x01;
+    if (3 + size_t(count) * (wide ? 2 : 1) > available)
+        return false;
+    text = data + 3;
+    return true;
+}
+
+void RecordReader::unicodeString(std::string &out)
+{
+    // Most strings lie whole in one record without surrogates: those are encoded in one pass into room made for
+    // the longest encoding, then cut to what was written.
+    const uint8_t *text = nullptr;
+    uint32_t count = 0;
+    bool wide = false;
+    if (wholeString(text, count, wide)) {
+        const size_t at = out.size();
+        out.resize(at + 3 * size_t(count));
+        char *o = out.data() + at;
+        bool plain = true;
+        if (wide) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t c = readU16(text + 2 * i);
+                if (c < 0x80) {
+                    *o++ = char(c);
+                } else if (c < 0x800) {
+                    *o++ = char(0xC0 | (c >> 6));
+                    *o++ = char(0x80 | (c & 0x3F));
+                } else if ((c & 0xF800) != 0xD800) {
+                    *o++ = char(0xE0 | (c >> 12));
+                    *o++ = char(0x80 | ((c >> 6) & 0x3F));
+                    *o++ = char(0x80 | (c & 0x3F));
+                } else {
+                    plain = false; // surrogates: the careful way below
+                    break;
                 }
-                if (plain) {
-                    out.resize(at + count);
-                    char16_t *units = out.data() + at;
-                    if (wide) {
-                        for (uint32_t i = 0; i < count; ++i)
-                            units[i] = char16_t(readU16(characters + 2 * i));
-                    } else {
-                        for (uint32_t i = 0; i < count; ++i)
-                            units[i] = char16_t(characters[i]);
-                    }
-                    m_offset += 3 + size_t(count) * (wide ? 2 : 1);
-                    return;
+            }
+        } else {
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint8_t c = text[i];
+                if (c < 0x80) {
+                    *o++ = char(c);
+                } else {
+                    *o++ = char(0xC0 | (c >> 6));
+                    *o++ = char(0x80 | (c & 0x3F));
                 }
             }
         }
+        if (plain) {
+            out.resize(size_t(o - out.data()));
+            m_offset += 3 + size_t(count) * (wide ? 2 : 1);
+            return;
+        }
+        out.resize(at);
     }
-    const uint16_t count = u16();
+    string(u16(), &out);
+}
+
+void RecordReader::unicodeString(std::u16string &out)
+{
+    // Most strings lie whole in one record without surrogates: those are taken at once.
+    const uint8_t *text = nullptr;
+    uint32_t count = 0;
+    bool wide = false;
+    if (wholeString(text, count, wide)) {
+        const size_t at = out.size();
+        bool plain = true;
+        if (wide) {
+            for (uint32_t i = 0; i < count && plain; ++i)
+                plain = (readU16(text + 2 * i) & 0xF800) != 0xD800;
+        }
+        if (plain) {
+            out.resize(at + count);
+            char16_t *units = out.data() + at;
+            if (wide) {
+                for (uint32_t i = 0; i < count; ++i)
+                    units[i] = char16_t(readU16(text + 2 * i));
+            } else {
+                for (uint32_t i = 0; i < count; ++i)
+                    units[i] = char16_t(text[i]);
+            }
+            m_offset += 3 + size_t(count) * (wide ? 2 : 1);
+            return;
+        }
+    }
+    const uint16_t count16 = u16();
     Utf16Sink sink{out};
-    characters(count, sink);
+    characters(count16, sink);
 }
 
 bool readPageSetupRecord(const RecordView &record, PageSetup &page)

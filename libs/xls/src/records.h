@@ -138,7 +138,7 @@ public:
 
     // XLUnicodeString (16-bit length) and ShortXLUnicodeString (8-bit length), rich text and phonetic data
     // skipped; appended to `out` as UTF-8.
-    void unicodeString(std::string &out) { string(u16(), &out); }
+    void unicodeString(std::string &out);
     void shortUnicodeString(std::string &out) { string(u8(), &out); }
     // The same as UTF-16 code units, appended to `out`: the code points unicodeString() gives (a lone surrogate
     // as U+FFFD), in the same order.
@@ -158,6 +158,9 @@ private:
     template <typename Sink>
     void characters(uint32_t characterCount, Sink &sink);
     bool ensureData(); // moves to the next segment when the current one is used up
+    // A string lying whole in the current record without rich text or phonetic data, the common kind: its
+    // characters, their count and width; false for any other.
+    bool wholeString(const uint8_t *&text, uint32_t &count, bool &wide);
     std::vector<RecordView> m_segments;
     size_t m_segment = 0;
     size_t m_offset = 0;

@@ -519,6 +519,24 @@ ParseResult SheetParser::run(uint32_t position)
         status = walker.next(record);
         if (status != RecordWalker::Status::Ok)
             return ParseResult::ReadError;
+        if (nesting == 0) {
+            // The value records, nearly all a sheet holds, go straight to the cells.
+            switch (record.id) {
+            case RecordType::Number:
+            case RecordType::Rk:
+            case RecordType::MulRk:
+            case RecordType::LabelSst:
+            case RecordType::BoolErr:
+            case RecordType::Blank:
+            case RecordType::MulBlank:
+                m_pending = NoResult;
+                if (!cellRecord(record, walker))
+                    return ParseResult::ParseError;
+                continue;
+            default:
+                break;
+            }
+        }
         if (record.id == Record::Bof) {
             ++nesting;
             m_sheet.objects = true; // an embedded chart

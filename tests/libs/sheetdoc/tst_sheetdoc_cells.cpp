@@ -53,6 +53,18 @@ s.write(9, 0, datetime.date(2023, 5, 1), xlwt.easyxf(num_format_str="yyyy-mm-dd"
 s.write(10, 0, "")
 s.write(11, 0, "white", xlwt.easyxf("pattern: pattern solid, fore_colour white"))
 x.save(d + "/styled.xls")
+
+# Texts of the shared-string table on two sheets, each written twice: one-byte (Latin-1) and two-byte characters,
+# a character beyond the plane (a surrogate pair), an empty text, and a long one that runs into CONTINUE records.
+texts = ["caf\u00e9 \u00fcber", "\u5ba2\u6237\u5317\u4eac", "mixed \u00e9 \u884c", "\U0001F600 smile", "",
+         "\u957f" * 5000 + "end"]
+x = xlwt.Workbook(encoding="utf-8")
+for name in ("First", "Second"):
+    s = x.add_sheet(name)
+    for r, t in enumerate(texts):
+        s.write(r, 0, t)
+        s.write(r, 1, t)
+x.save(d + "/shared.xls")
 )";
 
 const unsigned Center = Qt::AlignCenter;
@@ -269,6 +281,30 @@ private slots:
         SheetDoc doc(path("styled.xls"));
         QVERIFY(doc.openSheet(0));
         SHEETDOC_COMPARE_ROLE(doc.read(row, 1, role), expected);
+    }
+
+    // Texts of the shared-string table read alike wherever they stand, however often and in whatever order they are
+    // read, on every sheet of the workbook.
+    void xlsSharedTextsReadAlike()
+    {
+        const QStringList texts = {QStringLiteral("café über"), QStringLiteral("客户北京"), QStringLiteral("mixed é 行"),
+                                   QString::fromUcs4(U"\U0001F600 smile"), QString(),
+                                   QString(5000, QChar(0x957F)) + QStringLiteral("end")};
+        SheetDoc doc(path("shared.xls"));
+        for (const int sheet : {1, 0, 1}) {
+            QVERIFY(doc.openSheet(sheet));
+            for (int row = texts.size(); row >= 1; --row) {
+                for (const int col : {2, 1, 2}) {
+                    const QString expected = texts.at(row - 1);
+                    QCOMPARE(doc.readText(row, col), expected);
+                    const QVariant value = doc.read(row, col);
+                    if (expected.isEmpty())
+                        QVERIFY(!value.isValid() || value.toString().isEmpty());
+                    else
+                        QCOMPARE(value, QVariant(expected));
+                }
+            }
+        }
     }
 
     void xlsFontAndFormat()
