@@ -79,13 +79,13 @@ void WorkerSpanCancelCom::slotToSpanCancel(QStringList filePathListImport, QStri
         book.chosen = everySheet(book.sheetNames.size(), 1);
         return Verdict::Go;
     };
-    loop.workOnSheet = [this, isAutoFill](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
+    loop.workOnSheet = [this, isAutoFill, &loop](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
         const QString name = sheet->dynamicCall("Name").toString();
         int rows = 0;
         int cols = 0;
         getDataRange(sheet, rows, cols);
         if (rows < 1 || cols < 1) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
+            loop.passBlankSheet(name);
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name, QString::number(rows), QString::number(cols)));
