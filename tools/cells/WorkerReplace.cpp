@@ -191,7 +191,7 @@ void replaceOnSheet(Worker &worker, WorkbookBatch::LoopBase &loop, const Replace
         finish();
     emit worker.workerShowLog(QStringLiteral("【%1】【%2】修改单元格%3个").arg(fileName, sheetName, QString::number(writes)));
     if (writes == 0 && loop.request().isCover)
-        loop.passSheet(QStringLiteral("【%1】没有需要替换的内容").arg(sheetName));
+        loop.passSheet(QStringLiteral("工作表【%1】没有需要替换的内容").arg(sheetName));
 }
 
 // The loop's differences shared by both modes.

@@ -2,6 +2,7 @@
 
 #include "tools/sheets/SheetToolPage.h"
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 #include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
@@ -134,17 +135,17 @@ void WorkerSpanCancelXlsx::slotToSpanCancel(QStringList filePathListImport, QStr
         book.chosen = everySheet(book.sheetNames.size(), 0);
         return Verdict::Go;
     };
-    loop.work = [this, &loop, isAutoFill](WorkbookBatch::XlsxBook &book) {
+    loop.workOnSheet = [&loop, isAutoFill](WorkbookBatch::XlsxBook &book, int index) {
         // Formulas stay formulas, as a suite's unmerge leaves them.
         SheetDoc *doc = book.doc;
-        for (const int index : qAsConst(book.chosen)) {
-            if (!running)
-                break;
-            if (!doc->openSheet(index))
-                return loop.stop(
-                    QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, book.sheetNames.value(index)));
-            doc->clearMergeCells(isAutoFill);
+        if (!doc->openSheet(index))
+            return loop.stop(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, book.sheetNames.value(index)));
+        // A sheet without a value is passed as in call mode.
+        if (valueArea(*doc).isEmpty()) {
+            loop.passBlankSheet(book.sheetNames.value(index));
+            return Verdict::Go;
         }
+        doc->clearMergeCells(isAutoFill);
         return Verdict::Go;
     };
     loop.run();

@@ -387,13 +387,12 @@ wb = openpyxl.Workbook(); wb.active.title = "空"; wb.create_sheet("有")["B2"] 
         const QByteArray blankBytes = digest(blank);
         Outcome outcome = run({changed, same, blank});
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
-        QCOMPARE(outcome.finished.size(), 1);
-        QVERIFY2(outcome.finished.first().startsWith(QStringLiteral("已覆盖原文件1个：\nchanged.xlsx\n")),
-                 qPrintable(outcome.finished.first()));
-        for (const char *name : {"same.xlsx", "blank.xlsx"})
-            QVERIFY2(outcome.finished.first().contains(QLatin1String(name)), qPrintable(outcome.finished.first()));
-        QVERIFY(outcome.warnings.contains(QStringLiteral("【same.xlsx】选中的工作表都没有可处理的内容（【Sheet1】没有需要替换的内容），跳过该文件")));
-        QVERIFY(outcome.warnings.contains(QStringLiteral("【blank.xlsx】选中的工作表都没有可处理的内容（空白的工作表【Sheet】），跳过该文件")));
+        const QString sameReason = QStringLiteral("选中的工作表都没有可处理的内容（工作表【Sheet1】没有需要替换的内容）");
+        const QString blankReason = QStringLiteral("选中的工作表都没有可处理的内容（空白的工作表【Sheet】）");
+        QCOMPARE(outcome.finished, QStringList{QStringLiteral("任务完成\n已覆盖原文件1个：\nchanged.xlsx\n未处理的文件2个：\n"
+                                                              "same.xlsx：%1\nblank.xlsx：%2").arg(sameReason, blankReason)});
+        QVERIFY(outcome.warnings.contains(QStringLiteral("【same.xlsx】%1，跳过该文件").arg(sameReason)));
+        QVERIFY(outcome.warnings.contains(QStringLiteral("【blank.xlsx】%1，跳过该文件").arg(blankReason)));
         QCOMPARE(cellsOf(changed, {"A1"}).first().section('|', 0, 0), QStringLiteral("str:bbc"));
         QCOMPARE(digest(same), sameBytes);
         QCOMPARE(digest(blank), blankBytes);
