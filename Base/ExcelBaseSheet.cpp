@@ -352,7 +352,8 @@ void ExcelBaseSheet::onLoadFinished(const QStringList &paths)
 
     loadWorker->resetLoadState();
     pendingLoads = 0;
-    labelMessage->clear();
+    // What the list now holds, as the table pages say their load ended.
+    labelMessage->setText(QStringLiteral("已加载%1个文件，%2个工作表").arg(workBookList.size()).arg(m_tableWidget->rowCount()));
     progressBar->hide();
     dropLabel->hide();
     m_tableWidget->show();

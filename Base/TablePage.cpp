@@ -42,6 +42,28 @@
 #include <functional>
 #include <memory>
 
+namespace {
+
+// Draws a cell that kept a number format of its workbook as the sheet shows it ("¥459", "25.0%", "2024年5月1日"); the
+// model keeps the value itself for the work and the exports.
+class SheetTextDelegate final : public DateTimeDelegate
+{
+public:
+    using DateTimeDelegate::DateTimeDelegate;
+
+    QString cellText(const QModelIndex &index) const override
+    {
+        const QVariant value = index.data(Qt::DisplayRole);
+        const QString code = index.data(GridStore::NumberFormatRole).toString();
+        if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
+            || value.userType() == QMetaType::Bool || value.userType() == QMetaType::QString || !value.isValid())
+            return DateTimeDelegate::cellText(index);
+        return SheetDoc::shownText(value, code);
+    }
+};
+
+} // namespace
+
 namespace TablePage {
 
 QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model)
@@ -58,7 +80,7 @@ QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model)
     TableFit::keepRowsFitting(view);
     // Columns as wide as their texts, within the pane.
     TableFit::keepColumnsFitting(view);
-    view->setItemDelegate(new DateTimeDelegate(page));
+    view->setItemDelegate(new SheetTextDelegate(page));
     view->hide();
     return view;
 }

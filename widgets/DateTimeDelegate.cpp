@@ -41,9 +41,14 @@ QString DateTimeDelegate::displayText(const QVariant &value)
     }
 }
 
+QString DateTimeDelegate::cellText(const QModelIndex &index) const
+{
+    return displayText(index.data(Qt::DisplayRole));
+}
+
 void DateTimeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QString text = displayText(index.data(Qt::DisplayRole));
+    const QString text = cellText(index);
     if (text.isNull()) {
         QItemDelegate::paint(painter, option, index);
         return;
@@ -69,7 +74,7 @@ void DateTimeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
 QSize DateTimeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QString text = displayText(index.data(Qt::DisplayRole));
+    const QString text = cellText(index);
     if (text.isNull())
         return QItemDelegate::sizeHint(option, index);
     // Laid out as the standard delegate lays out a text cell.

@@ -15,4 +15,7 @@ public:
 
     // The text drawn for a value, or a null text for values left to the standard delegate.
     static QString displayText(const QVariant &value);
+    // The text drawn for a cell, or a null text for cells left to the standard delegate: displayText of its value
+    // here; a delegate that knows more of its cells (their number formats) gives their text itself.
+    virtual QString cellText(const QModelIndex &index) const;
 };

@@ -314,6 +314,12 @@ void LoopBase::passSheet(const QString &reason)
     m_passReason = reason;
 }
 
+void LoopBase::passBlankSheet(const QString &sheetName, const QString &warning)
+{
+    warn(warning.isEmpty() ? QStringLiteral("跳过空白的工作表【%1】").arg(sheetName) : warning);
+    passSheet(QStringLiteral("空白的工作表【%1】").arg(sheetName));
+}
+
 void LoopBase::passChartSheet(const QString &name)
 {
     const QString reason = QStringLiteral("图表工作表【%1】没有单元格").arg(name);
@@ -593,14 +599,10 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
     if (variation.documentErrorsEndTask)
         QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, [this](const QString &text) { fail(text); });
     QObject::connect(book.doc, &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
-    // A working copy has a name of its own: the log, and the document's own messages, name the user's file (the
-    // output's when written into a folder).
-    if (variation.readOnly)
-        book.name = book.doc->m_fileName;
-    else
-        OutputReplace::nameAfter(*book.doc, book.target);
-    if (!m_request.isCover && !variation.readOnly)
-        book.name = book.doc->m_fileName;
+    // A working copy has a name of its own, and an input other than xlsx an xlsx output: the log, and the
+    // document's own messages, name the user's file as the user dropped it.
+    OutputReplace::nameAfter(*book.doc, book.source);
+    book.name = book.doc->m_fileName;
     if (!variation.openLabel.isEmpty())
         emit m_worker->workerShowLog(variation.openLabel + book.name);
     if (variation.readSheetNames)

@@ -128,7 +128,7 @@ struct XlsxBook
     QString source;
     QString target;
     QString working;       // as in ComBook
-    QString name;          // the source's file name, then the opened document's (the source's when overwriting)
+    QString name;          // the source's file name (the log names the user's file, not an xlsx made of it)
     SheetDoc *doc = nullptr;
     QStringList sheetNames;
     QVector<int> chosen;   // 0-based sheet indexes
@@ -171,6 +171,8 @@ public:
     // returns Go: a workbook none of whose chosen sheets was worked on is passed with that reason (closed unsaved,
     // named in the closing notice), not counted as done.
     void passSheet(const QString &reason);
+    // passSheet for a sheet without a value: warns "跳过空白的工作表【name】" (with `warning` in its place when given).
+    void passBlankSheet(const QString &sheetName, const QString &warning = QString());
 
 protected:
     // Both loops: the step before, the status line, each workbook while the task may go on, the step after and

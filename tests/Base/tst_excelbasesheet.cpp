@@ -202,7 +202,7 @@ void ExcelBaseSheetTest::droppedFolderListsSheetsOfEveryFormat()
     QCOMPARE(messages(script), (QStringList{"提示|以下文件扩展名不支持（已跳过）：\nd.txt",
                                             "提示|以下工作表为空（已跳过）：\na.xlsx - 空"}));
     QVERIFY(!page->progressBar->isVisibleTo(page));
-    QVERIFY(page->labelMessage->text().isEmpty());
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("已加载4个文件，5个工作表"));
 
     // A workbook without any data is reported by name and not listed.
     script.clearRequests();

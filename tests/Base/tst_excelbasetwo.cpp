@@ -7,6 +7,7 @@
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
 #include "testsupport.h"
+#include "widgets/DateTimeDelegate.h"
 
 #include <GridStore.h>
 
@@ -40,6 +41,16 @@ wb = openpyxl.Workbook(); wb.active.title = '空'
 for name in ['甲', '乙']:
     s = wb.create_sheet(name); s.append(['h']); s.append([name])
 wb.save(d + '/choice.xlsx')
+import datetime
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '格式'
+ws.append(['金额', '比例', '日期', '布尔', '编号', '数'])
+ws.append([459, 0.25, datetime.datetime(2024, 5, 1), True, '00123', 7])
+ws.append([-1234.5, 1, datetime.datetime(2024, 12, 31), False, 'x', 2.5])
+for row in (2, 3):
+    ws.cell(row, 1).number_format = '"¥"#,##0'
+    ws.cell(row, 2).number_format = '0.0%'
+    ws.cell(row, 3).number_format = 'yyyy"年"m"月"d"日"'
+wb.save(d + '/formats.xlsx')
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
 ws.append(['n', 'text'])
 for i in range(1, 6001):
@@ -85,6 +96,7 @@ private slots:
     void exportsBothTables();
     void largeTableThroughWorkerBesideSmallOne();
     void clearEmptiesBoth();
+    void cellsShowAsTheSheetShowsThem();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -277,6 +289,30 @@ void ExcelBaseTwoTest::clearEmptiesBoth()
     QVERIFY(page->tableView2->isVisibleTo(page)); // an output table stays as an empty view
     QVERIFY(!page->dropLabel2->isVisibleTo(page));
     QCOMPARE(page->fileBaseName1, QStringLiteral("a"));
+}
+
+
+void ExcelBaseTwoTest::cellsShowAsTheSheetShowsThem()
+{
+    Prompt::Script script;
+    PageTest::drop(page, {fixture(QStringLiteral("formats.xlsx"))}, QPoint(100, 300));
+    QCOMPARE(messages(script), QStringList());
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("加载完成"));
+    // Drawn through the cell's number format; null: left to the standard delegate (the value as it is).
+    const auto *delegate = dynamic_cast<const DateTimeDelegate *>(page->tableView1->itemDelegate());
+    QVERIFY(delegate);
+    const QList<QStringList> shown{{"¥459", "25.0%", "2024年5月1日", "TRUE", QString(), QString()},
+                                   {"-¥1,235", "100.0%", "2024年12月31日", "FALSE", QString(), QString()}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            const QString text = delegate->cellText(page->model1->index(row, column));
+            QVERIFY2(text == shown.at(row).at(column) && text.isNull() == shown.at(row).at(column).isNull(),
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(text)));
+        }
+    }
+    // The table keeps the values themselves for the work and the exports.
+    QCOMPARE(page->model1->data(0, 0, Qt::EditRole), QVariant(459.0));
+    QCOMPARE(page->model1->data(0, 1, Qt::EditRole), QVariant(0.25));
 }
 
 QTEST_MAIN(ExcelBaseTwoTest)

@@ -46,8 +46,8 @@ void WorkerHideCellCom::slotToHideCell(QStringList filePathListImport, QStringLi
     loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
-    loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
-        const auto located = RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::Warning);
+    loop.workOnSheet = [this, &set, &loop](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+        const auto located = RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::Warning, loop);
         RowTeamWork::setHiddenCom(*this, sheet, located, set, true);
         return Verdict::Go;
     };

@@ -87,7 +87,7 @@ void WorkerInsertCell::slotToInsertCell(QStringList filePathListImport, QStringL
         int usedCols = 0;
         getDataRange(sheet, usedRows, usedCols);
         if (usedRows < 1 || usedCols < 1) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
+            loop.passBlankSheet(name);
             return WorkbookBatch::Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3")

@@ -72,9 +72,9 @@ void WorkerRemoveCell::slotToRemoveCell(QStringList filePathListImport, QStringL
     loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
-    loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+    loop.workOnSheet = [this, &set, &loop](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
         const RowTeamWork::LocatedSheet located =
-            RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::Warning);
+            RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::Warning, loop);
         // The ranges from the last run to the first; a run the suite gives no range for is passed over.
         std::vector<RunRange> ranges;
         for (int i = located.runs.size() - 1; i >= 0; --i) {

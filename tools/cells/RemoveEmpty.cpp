@@ -303,7 +303,7 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
         int cols = 0;
         getUsedRange(sheet, rows, cols, false);
         if (rows < 1 || cols < 1) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】\n").arg(name));
+            loop.passBlankSheet(name, QStringLiteral("跳过空白的工作表【%1】\n").arg(name));
             return WorkbookBatch::Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name, QString::number(rows), QString::number(cols)));

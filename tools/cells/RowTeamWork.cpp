@@ -12,11 +12,6 @@ namespace RowTeamWork {
 
 namespace {
 
-QString blankSheetWarning(const QString &sheetName)
-{
-    return QStringLiteral("跳过空白的工作表【%1】").arg(sheetName);
-}
-
 void reportNothingLocated(Worker &worker, const QString &fileName, const QString &sheetName, const QString &unit,
                           NothingLocated nothing)
 {
@@ -30,7 +25,7 @@ void reportNothingLocated(Worker &worker, const QString &fileName, const QString
 } // namespace
 
 LocatedSheet locateCom(WorkerCom &worker, QAxObject *sheet, const QString &fileName, const RowTeamRange &set,
-                       NothingLocated nothing)
+                       NothingLocated nothing, WorkbookBatch::LoopBase &loop)
 {
     LocatedSheet located;
     located.sheetName = sheet->property("Name").toString();
@@ -38,7 +33,7 @@ LocatedSheet locateCom(WorkerCom &worker, QAxObject *sheet, const QString &fileN
     int lastCol = 0;
     worker.getDataRange(sheet, lastRow, lastCol);
     if (lastRow == 0 || lastCol == 0) {
-        emit worker.workerWarning(blankSheetWarning(located.sheetName));
+        loop.passBlankSheet(located.sheetName);
         return located;
     }
     located.runs = worker.locateRowTeamsCom(sheet, set, lastRow, lastCol);
@@ -58,7 +53,7 @@ bool locateXlsx(Worker &worker, SheetDoc *doc, int index, const QString &fileNam
         return false;
     }
     if (doc->m_rows == 0 || doc->m_cols == 0) {
-        emit worker.workerWarning(blankSheetWarning(located.sheetName));
+        loop.passBlankSheet(located.sheetName);
         return true;
     }
     located.runs = worker.locateRowTeams(doc, set);

@@ -30,9 +30,9 @@ struct LocatedSheet
 };
 
 // Call mode: the sheet's "Name", its used size (without the trailing-blank scan) and the runs located in it. A
-// blank sheet and a sheet without runs are reported and give no runs.
+// blank sheet and a sheet without runs are reported and give no runs; a blank one is passed (LoopBase::passSheet).
 LocatedSheet locateCom(WorkerCom &worker, QAxObject *sheet, const QString &fileName, const RowTeamRange &set,
-                       NothingLocated nothing);
+                       NothingLocated nothing, WorkbookBatch::LoopBase &loop);
 
 // Normal mode: the same for the sheet at `index` of the document, which is opened for it. False when the sheet
 // could not be opened (the loop stopped with the error, unless the document has reported one already).

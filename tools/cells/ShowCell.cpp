@@ -47,8 +47,8 @@ void WorkerShowCellCom::slotToShowCell(QStringList filePathListImport, QStringLi
     loop.variation.refusalsEndTask = true;
     loop.variation.namesRewritten = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::Save;
-    loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
-        const auto located = RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::LogLine);
+    loop.workOnSheet = [this, &set, &loop](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+        const auto located = RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::LogLine, loop);
         RowTeamWork::setHiddenCom(*this, sheet, located, set, false);
         return Verdict::Go;
     };

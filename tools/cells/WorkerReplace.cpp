@@ -167,14 +167,17 @@ struct ReplaceJob
     bool fullCell = false;
 };
 
-// One measured sheet of the input `source`: a blank one is skipped with its warning; otherwise the size line, every
-// cell of the ranges through `visit(pairs, row, column)` (the writes it made), `finish`, and the count line.
+// One measured sheet of the input `source`: a blank one is passed with its warning; otherwise the size line, every
+// cell of the ranges through `visit(pairs, row, column)` (the writes it made), `finish`, and the count line. A
+// sheet where nothing was replaced is passed too when the input itself is rewritten: only the files changed are
+// rewritten and named.
 template <typename Visit>
-void replaceOnSheet(Worker &worker, const ReplaceJob &job, const QString &source, const QString &sheetName,
-                    int lastRow, int lastColumn, Visit visit, const std::function<void()> &finish = {})
+void replaceOnSheet(Worker &worker, WorkbookBatch::LoopBase &loop, const ReplaceJob &job, const QString &source,
+                    const QString &sheetName, int lastRow, int lastColumn, Visit visit,
+                    const std::function<void()> &finish = {})
 {
     if (lastRow < 1 || lastColumn < 1) {
-        emit worker.workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+        loop.passBlankSheet(sheetName);
         return;
     }
     const QFileInfo input(source);
@@ -187,6 +190,8 @@ void replaceOnSheet(Worker &worker, const ReplaceJob &job, const QString &source
     if (finish)
         finish();
     emit worker.workerShowLog(QStringLiteral("【%1】【%2】修改单元格%3个").arg(fileName, sheetName, QString::number(writes)));
+    if (writes == 0 && loop.request().isCover)
+        loop.passSheet(QStringLiteral("工作表【%1】没有需要替换的内容").arg(sheetName));
 }
 
 // The loop's differences shared by both modes.
@@ -255,7 +260,7 @@ void WorkerReplaceCom::slotToReplaceCell(QStringList filePathListImport, QString
                 delete corner;
             }
         };
-        replaceOnSheet(*this, job, book.source, sheetName, lastRow, lastColumn, visit, selectCorner);
+        replaceOnSheet(*this, loop, job, book.source, sheetName, lastRow, lastColumn, visit, selectCorner);
         return Verdict::Go;
     };
     loop.run();
@@ -286,7 +291,7 @@ void WorkerReplaceXlsx::slotToReplaceCell(QStringList filePathListImport, QStrin
                 QStringLiteral("打开工作表失败：\n%1\n%2").arg(QFileInfo(book.source).fileName(), sheetName));
         }
         const ValueArea values = valueArea(*doc);
-        replaceOnSheet(*this, job, book.source, sheetName, values.rows, values.columns,
+        replaceOnSheet(*this, loop, job, book.source, sheetName, values.rows, values.columns,
                        [doc](const SheetPairs &pairs, int row, int column) {
                            return pairs.apply(doc->read(row, column, Qt::DisplayRole), [&](const QVariant &value) {
                                doc->write(row, column, value, Qt::EditRole);

@@ -184,8 +184,11 @@ void VLookup1::onWorkerError(QThread *thread, const QString &text, int groups)
         QMutexLocker lock(&m_mutex);
         finished = ++m_finishedWorkers;
     }
-    if (groups == 0 || finished >= groups)
+    if (groups == 0 || finished >= groups) {
         abandonRun();
+        labelMessage->setText(text.simplified());
+        labelMessage->setToolTip(text);
+    }
     Prompt::warning(this, QStringLiteral("提示"), text);
 }
 
@@ -270,7 +273,9 @@ void VLookup1::onWriteBackFinished(QThread *thread, int firstNewColumn, const QS
     showLookupRunning(false);
     Prompt::information(this, QStringLiteral("提示"), text);
     progressBar->hide();
-    labelMessage->clear();
+    // The status keeps what the lookup ended with, as a task's end stays on the other pages.
+    labelMessage->setText(text.section(QLatin1Char('\n'), 0, 0).trimmed());
+    labelMessage->setToolTip(text);
     m_row1_link_row2.clear();
     m_table2_rows->clear();
 }

@@ -430,7 +430,14 @@ void VLookup2::onWriteBackFinished(QThread *thread, const QString &text)
     showRunning(false);
     Prompt::information(this, QStringLiteral("提示"), text);
     progressBar->hide();
-    labelMessage->clear();
+    showResult(text);
+}
+
+void VLookup2::showResult(const QString &text)
+{
+    // The status keeps what the lookup ended with, as a task's end stays on the other pages.
+    labelMessage->setText(text.section(QLatin1Char('\n'), 0, 0).trimmed());
+    labelMessage->setToolTip(text);
 }
 
 void VLookup2::onWriteBackError(QThread *thread, const QString &text)
@@ -488,11 +495,12 @@ void VLookup2::finishCancel()
         m_run->end();
         showRunning(false);
         progressBar->hide();
-        labelMessage->clear();
+        showResult(text);
         Prompt::information(this, QStringLiteral("提示"), text);
         return;
     }
     abandonRun();
+    labelMessage->setText(QStringLiteral("任务已取消"));
     taskCycle->appendLog(QStringLiteral("任务已取消"));
 }
 

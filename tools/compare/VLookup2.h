@@ -91,6 +91,8 @@ private:
     void onCompareFinished(QThread *thread, int groups);
     void onCompareError(QThread *thread, const QString &text, int groups);
     void onWriteBackFinished(QThread *thread, const QString &text);
+    // The status after a finished lookup: its end text's first line, the whole as the tooltip.
+    void showResult(const QString &text);
     void onWriteBackError(QThread *thread, const QString &text);
     void addProgress();
     void abandonRun();

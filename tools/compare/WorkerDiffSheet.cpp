@@ -25,6 +25,16 @@ namespace {
 // A task's documents: deleted without saving when the task leaves early.
 using DocHolder = std::unique_ptr<SheetDoc>;
 
+// A cell's value as compared and named in the log: a boolean as the sheet shows it (TRUE, FALSE), so that it is
+// told apart from the texts "true" and "false" only where case counts, as a suite tells them.
+QString comparedText(const SheetDoc &doc, int row, int column)
+{
+    const QVariant value = doc.read(row, column, Qt::DisplayRole);
+    if (value.userType() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return SheetDoc::valueText(value);
+}
+
 } // namespace
 
 WorkerDiffSheet::WorkerDiffSheet(QObject *parent) : Worker(parent)
@@ -354,8 +364,8 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
                 break;
             const int row = position.first;
             const int col = position.second;
-            const QString text1 = info.normalize(doc1->readText(row, col));
-            const QString text2 = info.normalize(doc2->readText(row, col));
+            const QString text1 = info.normalize(comparedText(*doc1, row, col));
+            const QString text2 = info.normalize(comparedText(*doc2, row, col));
             if (text1.compare(text2, cs) == 0)
                 continue;
             doc1->write(row, col, info.backColor, Qt::BackgroundRole);

@@ -65,7 +65,7 @@ WorkbookBatch::Verdict forEachRangeCom(WorkbookBatch::ComLoop &loop, QAxObject *
     worker->getDataRange(sheet, lastRow, lastColumn);
     boundToValues(values, sheetIndex, lastRow, lastColumn);
     if (lastRow < 1 || lastColumn < 1) {
-        emit worker->workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+        loop.passBlankSheet(sheetName);
         return Verdict::Go;
     }
     emit worker->workerShowLog(

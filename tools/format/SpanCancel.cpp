@@ -2,6 +2,7 @@
 
 #include "tools/sheets/SheetToolPage.h"
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 #include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
@@ -79,13 +80,13 @@ void WorkerSpanCancelCom::slotToSpanCancel(QStringList filePathListImport, QStri
         book.chosen = everySheet(book.sheetNames.size(), 1);
         return Verdict::Go;
     };
-    loop.workOnSheet = [this, isAutoFill](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
+    loop.workOnSheet = [this, isAutoFill, &loop](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
         const QString name = sheet->dynamicCall("Name").toString();
         int rows = 0;
         int cols = 0;
         getDataRange(sheet, rows, cols);
         if (rows < 1 || cols < 1) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
+            loop.passBlankSheet(name);
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name, QString::number(rows), QString::number(cols)));
@@ -134,17 +135,17 @@ void WorkerSpanCancelXlsx::slotToSpanCancel(QStringList filePathListImport, QStr
         book.chosen = everySheet(book.sheetNames.size(), 0);
         return Verdict::Go;
     };
-    loop.work = [this, &loop, isAutoFill](WorkbookBatch::XlsxBook &book) {
+    loop.workOnSheet = [&loop, isAutoFill](WorkbookBatch::XlsxBook &book, int index) {
         // Formulas stay formulas, as a suite's unmerge leaves them.
         SheetDoc *doc = book.doc;
-        for (const int index : qAsConst(book.chosen)) {
-            if (!running)
-                break;
-            if (!doc->openSheet(index))
-                return loop.stop(
-                    QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, book.sheetNames.value(index)));
-            doc->clearMergeCells(isAutoFill);
+        if (!doc->openSheet(index))
+            return loop.stop(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, book.sheetNames.value(index)));
+        // A sheet without a value is passed as in call mode.
+        if (valueArea(*doc).isEmpty()) {
+            loop.passBlankSheet(book.sheetNames.value(index));
+            return Verdict::Go;
         }
+        doc->clearMergeCells(isAutoFill);
         return Verdict::Go;
     };
     loop.run();

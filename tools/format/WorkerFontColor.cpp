@@ -100,7 +100,7 @@ void WorkerFontColorXlsx::slotToFontColor(QStringList filePathListImport, QStrin
         const int lastRow = values.rows;
         const int lastColumn = values.columns;
         if (lastRow < 1 || lastColumn < 1) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            loop.passBlankSheet(sheetName);
             return Verdict::Go;
         }
         Xlsx::Worksheet *sheet = doc->currentWorksheet();

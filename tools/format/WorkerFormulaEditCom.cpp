@@ -61,7 +61,7 @@ void WorkerFormulaEditCom::slotToFormulaEdit(QStringList filePathListImport, QSt
         place.sheetName = sheet->dynamicCall("Name").toString();
         getDataRange(sheet, place.lastRow, place.lastColumn);
         if (place.lastRow < 1 || place.lastColumn < 1) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(place.sheetName));
+            loop.passBlankSheet(place.sheetName);
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3")

@@ -57,7 +57,7 @@ void WorkerPrintExcel::slotToPrintExcel(QStringList filePathList, PrintExcelInfo
         // Also shows every row of a filtered sheet, in the opened copy only.
         getDataRange(sheet, rowCount, colCount);
         if (rowCount < 1 || colCount < 1) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            loop.passBlankSheet(sheetName);
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(sheetName).arg(rowCount).arg(colCount));

@@ -88,7 +88,7 @@ Verdict WorkerPrintSet2::setSheet(WorkbookBatch::LoopBase &loop, const QString &
     int rowCount = usedRows->property("Count").toInt();
     int columnCount = usedColumns->property("Count").toInt();
     if (rowCount < 1 || columnCount < 1) {
-        emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+        loop.passBlankSheet(sheetName);
         return Verdict::Go;
     }
 

@@ -57,6 +57,7 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
         const QString sheetName = sheet->property("Name").toString();
         if (sheet->property("Visible").toInt() != -1) { // hidden or very hidden
             emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(sheetName));
+            loop.passSheet(QStringLiteral("隐藏的工作表【%1】").arg(sheetName));
             return Verdict::Go;
         }
         int lastRow = 0;
@@ -65,7 +66,7 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
         // Formatted blanks beyond the last value are no data: the totals go right after the values.
         boundToValues(values.get(), number - 1, lastRow, lastCol);
         if (lastRow < 1 || lastCol < 1) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            loop.passBlankSheet(sheetName);
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3")

@@ -82,6 +82,7 @@ void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStrin
         // A hidden sheet is no table the user reads: both modes leave it as it is and say so.
         if (!doc->sheetVisible(index)) {
             emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(sheetName));
+            loop.passSheet(QStringLiteral("隐藏的工作表【%1】").arg(sheetName));
             return Verdict::Go;
         }
         if (!doc->openSheet(index))
@@ -91,7 +92,7 @@ void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStrin
         const int lastRow = values.rows;
         const int lastCol = values.columns;
         if (values.isEmpty()) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            loop.passBlankSheet(sheetName);
             return Verdict::Go;
         }
         const QString refusal = m_info.refusal(sheetName, lastRow, lastCol);

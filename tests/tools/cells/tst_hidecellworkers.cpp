@@ -269,6 +269,19 @@ private slots:
         QCOMPARE(seen.sheets.at(2).hiddenRows, expected);
         QCOMPARE(seen.active, tool == Tool::Hide ? 0 : 2);
         TABULON_VERIFY_LINT(outcome.targets.first());
+
+        // A workbook whose chosen sheets are all blank is passed, named with its reason and not written: a batch of
+        // it alone ends as nothing done.
+        m_folders.next();
+        LineFixtures::writeBook(input("blank.xlsx"), {blank}, 0);
+        const Outcome passed = runTool(tool, mode, m_folders.out, {input("blank.xlsx")},
+                                       SheetFixtures::ofType(SheetFilterType::AllSheets), rule(tool, Rows, {RowTeam(3, 7)}));
+        const QString reason = QStringLiteral("【blank.xlsx】选中的工作表都没有可处理的内容（空白的工作表【Sheet2】），跳过该文件");
+        QCOMPARE(passed.warnings, (QStringList{QStringLiteral("跳过空白的工作表【Sheet2】"), reason}));
+        QVERIFY(passed.finished.isEmpty());
+        QCOMPARE(passed.errors, QStringList{QStringLiteral("没有处理任何文件\n未处理的文件1个：\n"
+                                                           "blank.xlsx：选中的工作表都没有可处理的内容（空白的工作表【Sheet2】）")});
+        QVERIFY(!QFileInfo::exists(passed.targets.first()));
     }
 
     // Sheet numbers 2 and 9 of a three-sheet workbook: 9 is reported, 2 is done and becomes active when hiding.

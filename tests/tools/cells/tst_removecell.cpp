@@ -296,22 +296,31 @@ private slots:
             QCOMPARE(lines.value(1), columnA.join(QLatin1Char(',')));
     }
 
-    // Every chosen sheet blank: the workbook is still saved with its first chosen sheet active; an xlsm input
+    // Every chosen sheet blank: nothing is done, so the workbook is passed and nothing written; beside a sheet
+    // worked on the blank ones are passed and the workbook saved with its first chosen sheet active; an xlsm input
     // keeps its kind.
-    void blankSheetsStillSaved()
+    void blankSheetsPassTheWorkbook()
     {
         const QString book = input("m.xlsm");
         LineFixtures::writeBook(book, {Sheet{QStringLiteral("S1")}, Sheet{QStringLiteral("空"), 0, 0},
                                        Sheet{QStringLiteral("空2"), 0, 0}});
         const Outcome outcome = runWorker(QStringLiteral("Excel"), m_folders.out, {book},
                                           SheetFixtures::byNumbers({2, 3}), rule(QStringLiteral("行"), {RowTeam(1, 2)}));
-        QCOMPARE(outcome.errors, QStringList());
-        QCOMPARE(outcome.warnings, (QStringList{"跳过空白的工作表【空】", "跳过空白的工作表【空2】"}));
-        QCOMPARE(outcome.targets.first(), m_folders.out + QStringLiteral("/m.xlsm"));
-        const LineFixtures::Seen seen = LineFixtures::readBook(outcome.targets.first());
+        QCOMPARE(outcome.errors, QStringList{"没有处理任何文件\n未处理的文件1个：\n"
+                                             "m.xlsm：选中的工作表都没有可处理的内容（空白的工作表【空2】）"});
+        QCOMPARE(outcome.warnings, (QStringList{"跳过空白的工作表【空】", "跳过空白的工作表【空2】",
+                                                "【m.xlsm】选中的工作表都没有可处理的内容（空白的工作表【空2】），跳过该文件"}));
+        QVERIFY(!QFileInfo::exists(m_folders.out + QStringLiteral("/m.xlsm")));
+
+        const Outcome saved = runWorker(QStringLiteral("Excel"), m_folders.out, {book},
+                                        SheetFixtures::byNumbers({2, 1, 3}), rule(QStringLiteral("行"), {RowTeam(1, 2)}));
+        QCOMPARE(saved.errors, QStringList());
+        QCOMPARE(saved.warnings, (QStringList{"跳过空白的工作表【空】", "跳过空白的工作表【空2】"}));
+        QCOMPARE(saved.targets.first(), m_folders.out + QStringLiteral("/m.xlsm"));
+        const LineFixtures::Seen seen = LineFixtures::readBook(saved.targets.first());
         QVERIFY2(seen.error.isEmpty(), qPrintable(seen.error));
         QCOMPARE(seen.active, 1);
-        QCOMPARE(seen.sheets.first().columnA.size(), 20);
+        QCOMPARE(seen.sheets.first().columnA.size(), 18);
     }
 
     // The page: call mode fixed, its help first, the dialog's first choices, and a task run from it.

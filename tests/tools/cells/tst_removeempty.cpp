@@ -568,7 +568,9 @@ assert ws["A11"].value is None and ws["A12"].value == "r13c1", (ws["A11"].value,
         writeBook(blank, nothing);
         const Outcome needless = runWorker(QStringLiteral("WPS"), m_folders.out, {one, blank}, {true, true, true, true});
         QVERIFY(needless.logs.contains(QStringLiteral("【Sheet1】无需处理\n")));
-        QCOMPARE(needless.warnings, QStringList{"跳过空白的工作表【Sheet1】\n"});
+        // The workbook of a blank sheet alone is passed, named with its reason.
+        QCOMPARE(needless.warnings, (QStringList{"跳过空白的工作表【Sheet1】\n",
+                                                 "【blank.xlsx】选中的工作表都没有可处理的内容（空白的工作表【Sheet1】），跳过该文件"}));
         QCOMPARE(needless.deleted, QStringList());
         QCOMPARE(needless.finished.size(), 1);
     }

@@ -348,6 +348,62 @@ wb = openpyxl.Workbook(); wb.active.title = "空"; wb.create_sheet("有")["B2"] 
         QCOMPARE(cellsOf(outcome.targets.first(), {"B2"}, "有").first().section('|', 0, 0), QStringLiteral("str:b"));
     }
 
+    // With 覆盖原文件 only the inputs changed are rewritten and named; one where nothing was replaced and one of
+    // blank sheets stay byte for byte and are named as passed; a batch where nothing was replaced says so.
+    void inPlaceNamesOnlyTheChanged_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void inPlaceNamesOnlyTheChanged()
+    {
+        QFETCH(QString, mode);
+        WorkerCom::defaultOffice = mode == "normal" ? QString() : mode;
+        const QString changed = m_folders.in + "/changed.xlsx";
+        const QString same = m_folders.in + "/same.xlsx";
+        const QString blank = m_folders.in + "/blank.xlsx";
+        writeCells(changed, {"A1='abc'"});
+        writeCells(same, {"A1='xyz'"});
+        TABULON_PYTHON(made, QStringLiteral("import sys, openpyxl\nopenpyxl.Workbook().save(sys.argv[1])"), {blank});
+        const auto run = [&mode](const QStringList &inputs) {
+            const auto task = [&](auto &worker) {
+                QSignalSpy errors(&worker, &Worker::workerOnError);
+                QSignalSpy warnings(&worker, &Worker::workerWarning);
+                QSignalSpy finished(&worker, &Worker::workerFinished);
+                worker.slotToReplaceCell(inputs, inputs, QString(), true, ofType(SheetFilterType::AllSheets),
+                                         {wholeSheetRange}, {{"a", "b"}}, false);
+                return Outcome{textsOf(errors), textsOf(warnings), {}, textsOf(finished), inputs};
+            };
+            if (mode == "normal") {
+                WorkerReplaceXlsx worker;
+                return task(worker);
+            }
+            WorkerReplaceCom worker;
+            return task(worker);
+        };
+        const QByteArray sameBytes = digest(same);
+        const QByteArray blankBytes = digest(blank);
+        Outcome outcome = run({changed, same, blank});
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        const QString sameReason = QStringLiteral("选中的工作表都没有可处理的内容（工作表【Sheet1】没有需要替换的内容）");
+        const QString blankReason = QStringLiteral("选中的工作表都没有可处理的内容（空白的工作表【Sheet】）");
+        QCOMPARE(outcome.finished, QStringList{QStringLiteral("任务完成\n已覆盖原文件1个：\nchanged.xlsx\n未处理的文件2个：\n"
+                                                              "same.xlsx：%1\nblank.xlsx：%2").arg(sameReason, blankReason)});
+        QVERIFY(outcome.warnings.contains(QStringLiteral("【same.xlsx】%1，跳过该文件").arg(sameReason)));
+        QVERIFY(outcome.warnings.contains(QStringLiteral("【blank.xlsx】%1，跳过该文件").arg(blankReason)));
+        QCOMPARE(cellsOf(changed, {"A1"}).first().section('|', 0, 0), QStringLiteral("str:bbc"));
+        QCOMPARE(digest(same), sameBytes);
+        QCOMPARE(digest(blank), blankBytes);
+
+        outcome = run({same, blank});
+        QVERIFY(outcome.finished.isEmpty());
+        QCOMPARE(outcome.errors.size(), 1);
+        QVERIFY2(outcome.errors.first().startsWith(QStringLiteral("没有处理任何文件\n")), qPrintable(outcome.errors.first()));
+        QCOMPARE(digest(same), sameBytes);
+    }
+
     // An Excel 4 macro sheet of an xlsm is a sheet like the others: its cells are replaced and it stays a macro
     // sheet.
     void macroSheetIsReplaced_data()

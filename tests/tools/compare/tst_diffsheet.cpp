@@ -87,6 +87,13 @@ for r, row in enumerate(grid):
         s.write(r, c, 'old' if (r, c) == (0, 0) else v)
 w.save(os.path.join(d, 'xls', 'a.xls'))
 book('tmpl/a.xlsx', [('S1', grid)])
+# Booleans against booleans and against the texts that read like them.
+book('bool_t.xlsx', [('S1', [[True], [False], [True], ['TRUE']])])
+book('bool_b.xlsx', [('S1', [[False], [False], ['true'], [True]])])
+w = xlwt.Workbook(); s = w.add_sheet('S1')
+for r, v in enumerate([False, False, 'true', True]):
+    s.write(r, 0, v)
+w.save(os.path.join(d, 'xls', 'bool_b.xls'))
 # Formulas three deep over keys made by UPPER, without stored results as openpyxl writes them; stored() gives a copy
 # the results a suite stores.
 import re, zipfile
@@ -188,6 +195,8 @@ private slots:
     void reportNamesCollide_data();
     void reportNamesCollide();
     void xlsInputsBecomeXlsx();
+    void booleansAsTheSheetShowsThem_data();
+    void booleansAsTheSheetShowsThem();
     void largeSheetCrossesTheSaves();
     void cancelLeavesNothing();
     void templateIsNeverReplaced();
@@ -767,6 +776,44 @@ void DiffSheetTest::xlsInputsBecomeXlsx()
     QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
     QCOMPARE(filesIn(out()), (QStringList{"a.xlsx", "two.xlsx", "比对报告-101500.xlsx"}));
     QVERIFY(read({QStringLiteral("a.xlsx")}).first().startsWith(QStringLiteral("FILE a.xlsx ['S1']")));
+}
+
+void DiffSheetTest::booleansAsTheSheetShowsThem_data()
+{
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<QStringList>("warnings");
+    const auto line = [](int row, const char *a, const char *b) {
+        return QStringLiteral("\n行号%1，列号1：单元格数据不一致：\n%2\n%3\n").arg(row).arg(QLatin1String(a), QLatin1String(b));
+    };
+    // A boolean reads TRUE or FALSE: the text "true" differs from it only where case counts.
+    const QStringList cased{line(1, "TRUE", "FALSE"), line(3, "TRUE", "true")};
+    for (const char *name : {"bool_b.xlsx", "xls/bool_b.xls"}) {
+        QTest::newRow(name) << name << false << cased;
+        QTest::newRow(qPrintable(QStringLiteral("%1, ignoring case").arg(name))) << name << true
+                                                                                 << QStringList{cased.first()};
+    }
+}
+
+void DiffSheetTest::booleansAsTheSheetShowsThem()
+{
+    QFETCH(QString, batch);
+    QFETCH(bool, ignoreCase);
+    QFETCH(QStringList, warnings);
+    DiffSheetInfo info;
+    info.ignoreCase = ignoreCase;
+    const Run run = runTask(fixture(QStringLiteral("bool_t.xlsx")), {fixture(batch)}, info);
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+    QCOMPARE(run.warnings, warnings);
+    // The marked copies keep the booleans as booleans.
+    const QStringList refs{"A1", "A2", "A3", "A4"};
+    for (const auto &copy : {qMakePair(QStringLiteral("bool_t.xlsx"), QStringList{"True", "False", "True", "'TRUE'"}),
+                             qMakePair(QStringLiteral("bool_b.xlsx"), QStringList{"False", "False", "'true'", "True"})}) {
+        QStringList values;
+        for (const QString &line : cells(read({copy.first}), "S1", refs))
+            values.append(line.section(QLatin1Char(' '), 1, 1));
+        QCOMPARE(values, copy.second);
+    }
 }
 
 void DiffSheetTest::largeSheetCrossesTheSaves()

@@ -230,7 +230,7 @@ void VLookup1Test::eachReferenceMode()
     QCOMPARE(textColour(page->model1, 0, 3), mode == 0 ? red : QColor(Qt::black));
     QCOMPARE(textColour(page->model1, 1, 2), QColor(Qt::black));
     QVERIFY(page->progressBar->isHidden());
-    QVERIFY(page->labelMessage->text().isEmpty());
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("任务完成")); // the lookup's end stays in the status
     QVERIFY(!page->isRunning());
     QVERIFY(page->pushButtonTodo->isEnabled() && page->pushButtonImport_1->isEnabled());
     QVERIFY(page->m_row1_link_row2.isEmpty() && page->m_table2_rows->isEmpty() && page->m_link_teams.isEmpty());

@@ -291,7 +291,7 @@ void VLookup2Test::eachReferenceMode()
     // A single match keeps its kind: a number stays a number.
     QCOMPARE(lines.value(8), QStringLiteral("types int"));
     QVERIFY(page->progressBar->isHidden());
-    QVERIFY(page->labelMessage->text().isEmpty());
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("任务完成，导出位置：") + output); // the lookup's end stays
     QVERIFY(page->pushButtonStart->isEnabled());
 }
 

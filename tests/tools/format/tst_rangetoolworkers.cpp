@@ -315,9 +315,9 @@ private slots:
             }
         }
     }
-    // Around the work: sheet numbers beyond the workbook are reported, a blank sheet is skipped and its workbook
-    // still saved, the first chosen sheet is active in the saved file, an xls input in normal mode becomes an xlsx
-    // copy named so in the log, progress after each of three files.
+    // Around the work: sheet numbers beyond the workbook are reported, a workbook whose chosen sheets are blank or
+    // beyond it is passed and not written, the first chosen sheet is active in the saved file, an xls input in normal
+    // mode becomes an xlsx output while the log names the xls, progress after each of three files.
     void loopAroundTheWork_data()
     {
         QTest::addColumn<QString>("tool");
@@ -343,13 +343,17 @@ private slots:
         QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
         QCOMPARE(task.finished.size(), 1);
         const QString beyond = QStringLiteral("输入的工作表编号：7，大于当前文件的工作表个数：5");
-        QCOMPARE(task.warnings, (QStringList{beyond, QStringLiteral("跳过空白的工作表【S2】"), beyond, beyond}));
+        QCOMPARE(task.warnings,
+                 (QStringList{beyond, QStringLiteral("跳过空白的工作表【S2】"), beyond,
+                              QStringLiteral("【b.xlsx】选中的工作表都没有可处理的内容（%1），跳过该文件").arg(beyond), beyond}));
         QCOMPARE(task.progress, (QList<int>{33, 66, 100}));
         QCOMPARE(task.logs.filter(QStringLiteral("打开：")),
-                 (QStringList{"打开：a.xlsx", "打开：b.xlsx", "打开：c.xlsx"}));
-        QCOMPARE(task.left, (QStringList{"a.xlsx", "b.xlsx", "c.xlsx"}));
+                 (QStringList{"打开：a.xlsx", "打开：b.xlsx", normal ? "打开：c.xls" : "打开：c.xlsx"}));
+        QCOMPARE(task.left, (QStringList{"a.xlsx", "c.xlsx"}));
 
         for (const QString &target : task.targets) {
+            if (QFileInfo(target).fileName() == QLatin1String("b.xlsx"))
+                continue;
             TABULON_VERIFY_LINT(target);
             const QJsonObject book = describe(target);
             QCOMPARE(book.value("active").toInt(), 1);

@@ -240,7 +240,7 @@ private slots:
         const Outcome outcome = runSpanCancel(mode, m_out, {a}, fill);
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.finished.size(), 1);
-        QCOMPARE(outcome.warnings, normal ? QStringList() : QStringList{"跳过空白的工作表【Sheet2】"});
+        QCOMPARE(outcome.warnings, QStringList{"跳过空白的工作表【Sheet2】"});
         TABULON_VERIFY_LINT(outcome.targets.first());
         const QJsonObject book = describe(outcome.targets.first());
         QCOMPARE(book.value("active").toInt(), 0);
@@ -295,21 +295,21 @@ private slots:
         QCOMPARE(outcome.left, QStringList());
     }
 
-    // An xls input in normal mode becomes an xlsx working copy, named so from its open line on.
+    // An xls input in normal mode becomes an xlsx output; the log names the xls the user gave.
     void xlsInNormalModeBecomesXlsx()
     {
         const QString c = input(QStringLiteral("c.xls"));
         SheetFixtures::writeBooks({{c, {"S1"}}});
         const Outcome cancel = runSpanCancel(QStringLiteral("normal"), m_out, {c}, true);
         QVERIFY(cancel.errors.isEmpty());
-        QCOMPARE(cancel.logs.filter("c."), (QStringList{"打开：c.xlsx", "关闭：c.xlsx\n"}));
+        QCOMPARE(cancel.logs.filter("c."), (QStringList{"打开：c.xls", "关闭：c.xls\n"}));
         TABULON_VERIFY_LINT(m_out + "/c.xlsx");
         QDir(m_out).removeRecursively();
         QDir().mkpath(m_out);
         const Outcome sum = runSpanSum(QStringLiteral("normal"), m_out, {c}, ofType(SheetFilterType::AllSheets),
                                        sumOf("Sum"));
         QVERIFY(sum.errors.isEmpty());
-        QCOMPARE(sum.logs.filter("c."), (QStringList{"打开：c.xlsx", "关闭：c.xlsx\n"}));
+        QCOMPARE(sum.logs.filter("c."), (QStringList{"打开：c.xls", "关闭：c.xls\n"}));
     }
 
     // Unmerging (with the values filled into the cells that were merged) in call mode on an xls holding a picture,

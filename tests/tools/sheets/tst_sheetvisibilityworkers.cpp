@@ -386,7 +386,8 @@ private slots:
         QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
     }
 
-    // Normal mode turns an xls input into an xlsx working copy first; a damaged one stops the task.
+    // Normal mode turns an xls input into an xlsx working copy first, and its messages name the xls the user gave;
+    // a damaged one stops the task.
     void normalModeConvertsXls()
     {
         const QString good = input(QStringLiteral("a.xls"));
@@ -394,9 +395,17 @@ private slots:
         const Outcome outcome = runTool(Tool::Hide, "normal", m_out, {good}, byName("data"));
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.targets, QStringList{m_out + "/a.xlsx"});
-        QVERIFY(outcome.logs.contains("打开：a.xlsx"));
+        QVERIFY2(outcome.logs.contains("打开：a.xls") && outcome.logs.contains("关闭：a.xls\n"),
+                 qPrintable(outcome.logs.join('\n')));
         TABULON_VERIFY_LINT(outcome.targets.first());
         QCOMPARE(readBook(outcome.targets.first()).sheets, (QStringList{"Sheet1", "~data", "Sheet3"}));
+
+        init();
+        const QString shown = input(QStringLiteral("丙.xls"));
+        m_books.place({{shown, ThreeShown}});
+        const Outcome passed = runTool(Tool::Show, "normal", m_out, {shown}, ofType(SheetFilterType::AllSheets));
+        QCOMPARE(passed.warnings, QStringList{"【丙.xls】中所有工作表都未隐藏，已跳过该文件"});
+        QCOMPARE(passed.errors, QStringList{"没有处理任何文件\n未处理的文件1个：\n丙.xls：所有工作表都未隐藏"});
 
         init();
         const QString damaged = input(QStringLiteral("a.xls"));

@@ -667,7 +667,7 @@ private slots:
         QCOMPARE(outcome.finished.size(), 1);
         if (normal) {
             QCOMPARE(outcome.left, QStringList{"a.xlsx"});
-            QVERIFY(outcome.logs.contains("打开：a.xlsx"));
+            QVERIFY(outcome.logs.contains("打开：a.xls"));
             TABULON_VERIFY_LINT(outcome.targets.first());
             const QJsonObject sheet = sheetOf(readBook(outcome.targets.first()));
             QCOMPARE(textOf(sheet, "C11"), QStringLiteral("=Sum(C3:C10)"));
