@@ -16,7 +16,7 @@ cd "$here/.."
 scripts=$(ls bench/*/run*.sh bench/sheets/insert.sh bench/sheets/sheetinfo.sh bench/sheets/sheettools.sh \
     bench/pages/memory.sh 2>/dev/null)
 programs="cells/bench_removerows cells/bench_hidecell cells/bench_replacecell cells/bench_removeempty
-sheets/bench_hidesheet office/bench_office"
+sheets/bench_hidesheet office/bench_office mergesheets/bench_mergesheets"
 
 rows=()
 row_of() {  # NAME LOG: the row read from a benchmark's output

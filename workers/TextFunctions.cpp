@@ -128,21 +128,37 @@ QString cutName(const QString &name, int maxChars, int maxBytes)
 
 } // namespace
 
+namespace {
+
+// Removes every character of `set` from `text` (names are cleaned by the thousand: no pattern is built per call).
+void removeCharacters(QString &text, const char16_t *set)
+{
+    const auto listed = [set](QChar c) {
+        for (const char16_t *p = set; *p; ++p) {
+            if (c.unicode() == *p)
+                return true;
+        }
+        return false;
+    };
+    text.truncate(int(std::remove_if(text.begin(), text.end(), listed) - text.begin()));
+}
+
+} // namespace
+
 QString validName(const QString &name, int type)
 {
     QString text = name;
     text.replace(QLatin1Char('/'), QLatin1Char(' '));
-    text.remove(QRegularExpression(
-        QStringLiteral("[\\\\\\r\\n\\t\\f\\x{00A0}\\x{00AD}\\x{2028}\\x{2029}\\x{FFFD}]")));
+    removeCharacters(text, u"\\\r\n\t\f\u00A0\u00AD\u2028\u2029\uFFFD");
     text = text.simplified();
     if (type == 1) {
-        text.remove(QRegularExpression(QStringLiteral("[<>*?:\"'|]")));
+        removeCharacters(text, u"<>*?:\"'|");
         // "." and ".." would name the folder itself or its parent.
         if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
             text = QStringLiteral("工作簿");
         text = cutName(text, 230, 230);
     } else if (type == 2) {
-        text.remove(QRegularExpression(QStringLiteral("[\\[\\]:'：？*?]")));
+        removeCharacters(text, u"[]:'：？*?");
         if (text.isEmpty())
             text = QStringLiteral("工作表");
         text = cutName(text, 31, std::numeric_limits<int>::max());

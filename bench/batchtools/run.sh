@@ -4,7 +4,8 @@
 # bench/batchtools/node_modules when missing), each side one fresh process per size on inputs made anew for it,
 # outputs compared (compare.py). Every job runs at 1x, 2x and 4x its base size (SCALES), so the growth shows.
 # Prints one "RESULT|tool|job|size|ours|peer|ratio|memory|equal" line per job and size, then the load average.
-# Usage: bench/batchtools/run.sh BUILD_DIR [JOB...]   (JOBS: every job; SCALES="1 2 4" by default)
+# Usage: bench/batchtools/run.sh BUILD_DIR [JOB...]   (JOBS: every job; SCALES="1 2 4" by default; RUNS=3 for the
+# best of three runs per side, each on its inputs made afresh where the job changes them)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 shift
@@ -18,12 +19,28 @@ jobs=${*:-createsheet createdir removedir inserthead insertcell removecell showc
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# timed LOG COMMAND...: runs COMMAND once and prints "wall peak_KB" (kept in LOG); its output goes to LOG.out.
+# timed LOG SIDE COMMAND...: runs COMMAND RUNS times (each after `prepare SIDE`) and prints "wall peak_KB" of the
+# fastest run (kept in LOG); the output of the last run goes to LOG.out.
 timed() {
-    local log=$1
-    shift
-    /usr/bin/time -o "$log" -f '%e %M' "$@" > "$log.out" 2>&1 || { echo "failed: $1 $2" >&2; tail -5 "$log.out" >&2; }
-    tail -1 "$log"
+    local log=$1 side=$2 best="" peak=0 wall kb
+    shift 2
+    for _ in $(seq "${RUNS:-1}"); do
+        prepare "$side"
+        /usr/bin/time -o "$log" -f '%e %M' "$@" > "$log.out" 2>&1 || { echo "failed: $1 $2" >&2; tail -5 "$log.out" >&2; }
+        read -r wall kb < <(tail -1 "$log")
+        if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$wall; fi
+        [ "$kb" -gt "$peak" ] && peak=$kb
+    done
+    echo "$best $peak" | tee "$log"
+}
+# prepare SIDE: makes the outputs of SIDE (ours or peer) ready for another run: emptied, or the inputs a job
+# changes in place copied afresh.
+prepare() {
+    case $job in
+        createdir) rm -rf "${dir:?}/$1" && mkdir -p "$dir/$1" ;;
+        removedir|password) rm -rf "${dir:?}/$1" && cp -r "$dir/$source" "$dir/$1" ;;
+        *) ;;
+    esac
 }
 
 for job in $jobs; do
@@ -42,12 +59,12 @@ for job in $jobs; do
                 peer=("$py" "$here/peers.py" createdir "$dir/folders.xlsx" "$dir/peer")
                 outputs=("$dir/ours" "$dir/peer") ;;
             removedir) name=删除空文件夹; what='mode 3, one leaf in ten holds a file'; size="$((2000 * scale)) leaves"
-                cp -r "$dir/tree" "$dir/ours" && mv "$dir/tree" "$dir/peer"
+                source=tree; prepare ours; prepare peer
                 ours=(removedir "$dir"/ours/*)
                 peer=("$py" "$here/peers.py" removedir "$dir"/peer/*)
                 outputs=("$dir/ours" "$dir/peer") ;;
             password) name=批量设置密码; what='open password set in place'; size="$((20 * scale)) x 2,000 x 10"
-                cp -r "$dir/in" "$dir/ours" && mv "$dir/in" "$dir/peer"
+                source=in; prepare ours; prepare peer
                 ours=(password "$dir"/ours/*.xlsx)
                 peer=(node "$here/password_peer.js" "$dir"/peer/*.xlsx)
                 outputs=("$dir/ours" "$dir/peer") ;;
@@ -66,8 +83,8 @@ for job in $jobs; do
                 peer=("$py" "$here/peers.py" "$job" "${head[@]}" "$dir/peer" "$dir"/in/*.xlsx)
                 outputs=("$dir/ours" "$dir/peer") ;;
         esac
-        read -r ours_s ours_kb < <(timed "$dir/ours.log" "$tool" "${ours[@]}")
-        read -r peer_s _ < <(timed "$dir/peer.log" "${peer[@]}")
+        read -r ours_s ours_kb < <(timed "$dir/ours.log" ours "$tool" "${ours[@]}")
+        read -r peer_s _ < <(timed "$dir/peer.log" peer "${peer[@]}")
         equal=$("$py" "$here/compare.py" "$job" "${outputs[@]}" 2>&1 | tail -1 || true)
         ratio=$(awk -v a="$peer_s" -v b="$ours_s" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 0.01) }')
         echo "RESULT|$name|$what|$size|${ours_s} s|${peer_s} s|${ratio}x|$((ours_kb / 1024)) MB|$equal"

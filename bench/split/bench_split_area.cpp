@@ -4,11 +4,14 @@
 //   bench_split_area split FILE FOLDER           lists FILE as the page does when it is dropped, then runs the
 //                                                normal-mode worker in export mode 1 with the rules below, writing
 //                                                a workbook per area into FOLDER; exits 0 when the task finished
+//   bench_split_area call FILE FOLDER            the same through the call-mode worker and the built-in office
+//                                                engine (Excel flavour), values only
 //
 // Each area is a small table: a head row whose column A reads "编号", data rows (an id, a name, numbers in "0.00",
 // "#,##0" and "0.0%", dates in "yyyy-mm-dd", Chinese texts), then a total row whose column B is blank. The rules
 // are those of a user splitting such a sheet: start where column A equals "编号", end where column B stops being
 // filled, so each area is its head row and data rows.
+#include "tools/split/WorkerSplitSheetAreaCom.h"
 #include "tools/split/WorkerSplitSheetAreaXlsx.h"
 
 #include <xlsxdocument.h>
@@ -74,7 +77,7 @@ bool make(const QString &path, int rows, int areas)
     return ok && document.saveAs(path);
 }
 
-int split(const QString &path, const QString &folder)
+int split(const QString &path, const QString &folder, bool call)
 {
     // What the page holds once the workbook is dropped: its sheets listed with their used ranges.
     WorkBookInfo book(path);
@@ -90,12 +93,22 @@ int split(const QString &path, const QString &folder)
     set.endIndex = 2;
     set.endLogic = OperType::NotEqual;
     set.exportMode = 1;
-    WorkerSplitSheetAreaXlsx worker;
     bool finished = false;
-    QObject::connect(&worker, &Worker::workerFinished, [&finished] { finished = true; });
-    QObject::connect(&worker, &Worker::workerOnError,
-                     [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
-    worker.slotToSplitSheetArea(&list, folder, set);
+    const auto watch = [&finished](Worker &worker) {
+        QObject::connect(&worker, &Worker::workerFinished, [&finished] { finished = true; });
+        QObject::connect(&worker, &Worker::workerOnError,
+                         [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    };
+    if (call) {
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        WorkerSplitSheetAreaCom worker;
+        watch(worker);
+        worker.slotToSplitSheetArea(&list, folder, set, false);
+    } else {
+        WorkerSplitSheetAreaXlsx worker;
+        watch(worker);
+        worker.slotToSplitSheetArea(&list, folder, set);
+    }
     return finished ? 0 : 1;
 }
 
@@ -114,8 +127,8 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (job == "split" && argc > 3)
-        return split(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: bench_split_area make FILE [ROWS [AREAS]] | split FILE FOLDER\n");
+    if ((job == "split" || job == "call") && argc > 3)
+        return split(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), job == "call");
+    std::fprintf(stderr, "usage: bench_split_area make FILE [ROWS [AREAS]] | split|call FILE FOLDER\n");
     return 2;
 }

@@ -1,7 +1,8 @@
 # "compare_area.py FOLDER_A FOLDER_B AREAS": fails unless both folders hold the same AREAS workbooks, each with one
 # sheet of the same name and the same rows: every value and every number format of the filled cells. openpyxl
 # writes a number with 16 significant digits ("%.16g"), so a number of FOLDER_A must be what openpyxl writes of it;
-# FOLDER_A is the side that keeps numbers exact.
+# FOLDER_A is the side that keeps numbers exact. A fourth argument "exact" compares numbers as they are (both sides
+# keep them exact).
 import os
 import sys
 
@@ -9,7 +10,7 @@ import openpyxl
 
 
 def as_openpyxl_writes(value):
-    if isinstance(value, float):
+    if isinstance(value, float) and sys.argv[4:] != ['exact']:
         return float('%.16g' % value)
     return value
 

@@ -3,7 +3,8 @@
 # split into a workbook per area by Tabulon's normal-mode worker (export mode 1, the workbook listed first as the
 # page does) and by an openpyxl script (split_area.py) doing the same job. Each side runs as fresh processes, best
 # of 3; the outputs are compared (compare_area.py) and the script fails if they differ. Prints wall and CPU
-# (user+sys) times, the ratios, the peak memory of each side and the load average.
+# (user+sys) times, the ratios, the peak memory of each side and the load average. CALL=1 adds the call-mode worker
+# on the built-in office engine (Excel flavour), its outputs compared too.
 # Usage: bench/split/run_area.sh BUILD_DIR [ROWS [AREAS]]   (a build configured with -DTABULON_BUILD_BENCH=ON)
 set -euo pipefail
 build=${1:?build folder}
@@ -34,6 +35,9 @@ best() {
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 read -r ours ours_cpu ours_peak < <(best "$work/tabulon" "$tool" split "$work/明细.xlsx")
 read -r theirs theirs_cpu theirs_peak < <(best "$work/openpyxl" "$py" "$here/split_area.py" "$work/明细.xlsx")
+if [ -n "${CALL:-}" ]; then
+    read -r call call_cpu call_peak < <(best "$work/call" "$tool" call "$work/明细.xlsx")
+fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 "$py" "$here/compare_area.py" "$work/tabulon" "$work/openpyxl" "$areas"
@@ -42,3 +46,10 @@ echo "Tabulon normal mode: ${ours} s wall, ${ours_cpu} s CPU (peak ${ours_peak} 
 echo "openpyxl script:     ${theirs} s wall, ${theirs_cpu} s CPU (peak ${theirs_peak} KB)"
 awk -v a="$theirs" -v b="$ours" -v c="$theirs_cpu" -v d="$ours_cpu" 'BEGIN {
     printf "ratio (openpyxl / Tabulon): %.1fx wall, %.1fx CPU (target: at least 10x)\n", a / b, c / d }'
+if [ -n "${CALL:-}" ]; then
+    # Both Tabulon sides keep numbers exact: the call mode's outputs are compared with the normal mode's.
+    "$py" "$here/compare_area.py" "$work/call" "$work/tabulon" "$areas" exact
+    echo "Tabulon call mode:   ${call} s wall, ${call_cpu} s CPU (peak ${call_peak} KB)"
+    awk -v a="$theirs" -v b="$call" -v c="$theirs_cpu" -v d="$call_cpu" 'BEGIN {
+        printf "call mode ratio (openpyxl / Tabulon call mode): %.1fx wall, %.1fx CPU\n", a / b, c / d }'
+fi

@@ -5,6 +5,8 @@
 //   bench_tablepages splitrows FILE OUT    一行拆分多行: the second column split at ";"
 //   bench_tablepages unionrows FILE OUT    多行合并一行: the third column laid side by side per key of the first
 //   bench_tablepages spancells FILE OUT    合并相同单元格: equal neighbours of the first column merged
+//
+// With BENCH_PHASES set, 一行拆分多行 prints the time from the start to each of its steps on standard error.
 #include "app/AppInfo.h"
 #include "dialogs/Prompt.h"
 #include "tools/format/SpanCells.h"
@@ -66,10 +68,19 @@ int fail(const char *what)
 
 } // namespace
 
+static QElapsedTimer phaseClock;
+static void phase(const char *name)
+{
+    if (qEnvironmentVariableIsSet("BENCH_PHASES"))
+        std::fprintf(stderr, "%8.1f ms  %s\n", phaseClock.nsecsElapsed() / 1e6, name);
+}
+
 int main(int argc, char **argv)
 {
+    phaseClock.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    phase("application");
     if (argc < 4)
         return fail("usage: bench_tablepages splitrows|unionrows|spancells FILE OUT");
     const QByteArray job(argv[1]);
@@ -90,16 +101,21 @@ int main(int argc, char **argv)
     if (job == "splitrows") {
         SplitRows page(appInfoList.at(15));
         page.resize(1200, 800);
+        phase("page");
         page.slotOnPushButtonImportClicked();
         if (!waitFor([&] { return !page.isTransferring() && page.model->rowCount() > 0; }))
             return fail("not loaded");
+        phase("loaded");
         script.answerText(QStringLiteral(";"));
         page.splitColumn(1);
         if (!waitFor([&] { return !page.isSplitting(); }))
             return fail("not split");
+        phase("split");
         script.answerPath(output);
         page.slotOnPushButtonExportClicked();
-        return waitFor([&] { return exported() && !page.isTransferring(); }) ? 0 : fail("not exported");
+        const bool done = waitFor([&] { return exported() && !page.isTransferring(); });
+        phase("exported");
+        return done ? 0 : fail("not exported");
     }
     if (job == "unionrows") {
         UnionRows page(appInfoList.at(14));
@@ -118,6 +134,7 @@ int main(int argc, char **argv)
     if (job == "spancells") {
         SpanCells page(appInfoList.at(57));
         page.resize(1200, 800);
+        phase("page");
         page.slotOnPushButtonImportClicked();
         if (!waitFor([&] { return !page.isTransferring() && page.model->rowCount() > 0; }))
             return fail("not loaded");

@@ -7,9 +7,14 @@
 #include <GridStore.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 CreateDir::CreateDir(const AppInfo &info, QWidget *parent)
     : ExcelBaseView(info, parent)
@@ -20,6 +25,65 @@ CreateDir::CreateDir(const AppInfo &info, QWidget *parent)
 }
 
 CreateDir::~CreateDir() = default;
+
+namespace {
+
+// Makes the folders of the table's rows under one base folder. Rows share their upper levels, so each level is
+// looked at once: a level found or made as a real folder (no link) inside the base is remembered, and a row costs
+// the calls for its new levels alone. A level that is a link or anything but a folder takes the full check, which
+// follows links and refuses a folder that would land outside the base.
+class FolderMaker
+{
+public:
+    explicit FolderMaker(const QString &base) : m_base(base), m_canonical(QFileInfo(base).canonicalFilePath()) {}
+
+    // Makes base + "/" + `relative` (levels cleaned by CreateDir::cleanPath, so none is "." or "..").
+    bool make(const QString &relative)
+    {
+        if (m_canonical.isEmpty())
+            return checkedMake(relative);
+        for (int from = 0;;) {
+            const int slash = relative.indexOf(QLatin1Char('/'), from);
+            const QString level = slash < 0 ? relative : relative.left(slash);
+            if (!m_known.contains(level)) {
+                if (!isFolder(QFile::encodeName(m_canonical + QLatin1Char('/') + level), true))
+                    return checkedMake(relative);
+                m_known.insert(level);
+            }
+            if (slash < 0)
+                return true;
+            from = slash + 1;
+        }
+    }
+
+private:
+    // True when `path` is a folder (not a link), made first when missing and `create` holds.
+    static bool isFolder(const QByteArray &path, bool create)
+    {
+        struct stat found;
+        if (::lstat(path.constData(), &found) == 0)
+            return S_ISDIR(found.st_mode);
+        if (!create || errno != ENOENT)
+            return false;
+        if (::mkdir(path.constData(), 0777) == 0)
+            return true;
+        // Made meanwhile by someone else: looked at again.
+        return errno == EEXIST && isFolder(path, false);
+    }
+
+    bool checkedMake(const QString &relative) const
+    {
+        const QString path = m_base + QLatin1Char('/') + relative;
+        return isInsideFolder(path, m_base) && (QFileInfo(path).isDir() || QDir().mkpath(path))
+               && isInsideFolder(QFileInfo(path).canonicalFilePath(), m_base);
+    }
+
+    QString m_base;
+    QString m_canonical;
+    QSet<QString> m_known;
+};
+
+} // namespace
 
 QString CreateDir::cleanPath(const QString &cell)
 {
@@ -63,14 +127,13 @@ void CreateDir::slotOnPushButtonExportClicked()
     const QString base = Prompt::existingFolder(this, QStringLiteral("选择创建文件夹的位置"), desktopPath);
     if (base.isEmpty())
         return;
+    // A folder named by a cell stays inside the chosen one, also through links already there.
+    FolderMaker maker(base);
     for (int row = 0; row < model->rowCount(); ++row) {
-        const QString path = base + QLatin1Char('/') + variantToText(model->data(row, 0, Qt::DisplayRole));
-        // A folder named by a cell stays inside the chosen one, also through links already there.
-        const bool made = isInsideFolder(path, base) && (QFileInfo(path).isDir() || QDir().mkpath(path))
-                          && isInsideFolder(QFileInfo(path).canonicalFilePath(), base);
-        if (!made) {
+        const QString relative = variantToText(model->data(row, 0, Qt::DisplayRole));
+        if (!maker.make(relative)) {
             Prompt::information(this, QStringLiteral("提示"),
-                                QStringLiteral("第%1行创建失败：").arg(row + 1) + path);
+                                QStringLiteral("第%1行创建失败：").arg(row + 1) + base + QLatin1Char('/') + relative);
             return;
         }
     }

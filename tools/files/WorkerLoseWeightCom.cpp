@@ -172,18 +172,24 @@ bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVec
             stopBatch(QStringLiteral("获取工作表对象失败：") + where);
             return false;
         }
+        const auto outcome = [](bool done) { return done ? QStringLiteral("成功") : QStringLiteral("失败"); };
         const int shapeCount = shapes->property("Count").toInt();
         if (shapeCount > 0) {
             emit workerShowLog(QStringLiteral("【%1】对象数量：%2").arg(sheetName).arg(shapeCount));
+            int kept = 0;
             for (int k = shapeCount; k >= 1; --k) {
                 std::unique_ptr<QAxObject> shape(shapes->querySubObject("Item(int)", k));
                 if (!shape) {
                     stopBatch(QStringLiteral("获取单个对象失败：") + where);
                     return false;
                 }
-                shape->dynamicCall("Delete()");
+                if (!shape->dynamicCall("Delete()").toBool())
+                    ++kept;
             }
-            emit workerShowLog(QStringLiteral("清除所有对象：成功"));
+            emit workerShowLog(QStringLiteral("清除所有对象：") + outcome(kept == 0));
+            // What stayed is named, so that the end does not pass for a complete slimming.
+            if (kept > 0)
+                emit workerWarning(QStringLiteral("【%1】【%2】中有%3个对象无法删除，已保留").arg(fileName, sheetName).arg(kept));
         }
         shapes.reset();
 
@@ -192,8 +198,10 @@ bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVec
             stopBatch(QStringLiteral("获取工作表内容失败：") + where);
             return false;
         }
-        const auto outcome = [](bool done) { return done ? QStringLiteral("成功") : QStringLiteral("失败"); };
-        emit workerShowLog(QStringLiteral("清除单元格批注：") + outcome(range->dynamicCall("ClearNotes").toBool()));
+        const bool notesCleared = range->dynamicCall("ClearNotes").toBool();
+        emit workerShowLog(QStringLiteral("清除单元格批注：") + outcome(notesCleared));
+        if (!notesCleared)
+            emit workerWarning(QStringLiteral("【%1】【%2】的批注无法清除，已保留").arg(fileName, sheetName));
         emit workerShowLog(QStringLiteral("清除分级显示：") + outcome(range->dynamicCall("ClearOutline").toBool()));
         int lastRow = 0, lastCol = 0;
         usedEnd(range.get(), lastRow, lastCol);

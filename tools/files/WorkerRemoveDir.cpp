@@ -32,32 +32,52 @@ bool removeEmptyFolder(const QString &path)
 
 WorkerRemoveDir::WorkerRemoveDir(QObject *parent) : Worker(parent) {}
 
-void WorkerRemoveDir::countFiles(const QDir &dir, int &count)
+namespace {
+
+// countFiles and collectSubDirs below `path`, the canonical path of a folder: a sub-folder that is no link has
+// the canonical path `path` + "/" + its name, so no path is resolved again on the way down.
+void countFilesIn(const QString &path, int &count)
 {
-    const QFileInfoList entries = entriesOf(dir);
     QStringList folders;
-    for (const QFileInfo &entry : entries) {
+    for (const QFileInfo &entry : entriesOf(QDir(path))) {
         if (isRealFolder(entry))
-            folders.append(dir.canonicalPath() + QLatin1Char('/') + entry.fileName());
+            folders.append(path + QLatin1Char('/') + entry.fileName());
         else
             ++count;
     }
     for (const QString &folder : qAsConst(folders)) {
         if (count >= 1)
             return;
-        countFiles(QDir(folder), count);
+        countFilesIn(folder, count);
     }
+}
+
+void collectSubDirsIn(const QString &path, QStringList &dirPathList)
+{
+    for (const QFileInfo &entry : entriesOf(QDir(path))) {
+        if (!isRealFolder(entry))
+            continue;
+        const QString folder = path + QLatin1Char('/') + entry.fileName();
+        collectSubDirsIn(folder, dirPathList);
+        dirPathList.append(folder);
+    }
+}
+
+} // namespace
+
+// A folder that is gone has no canonical path, and nothing below it.
+void WorkerRemoveDir::countFiles(const QDir &dir, int &count)
+{
+    const QString path = dir.canonicalPath();
+    if (!path.isEmpty())
+        countFilesIn(path, count);
 }
 
 void WorkerRemoveDir::collectSubDirs(const QDir &dir, QStringList &dirPathList)
 {
-    for (const QFileInfo &entry : entriesOf(dir)) {
-        if (!isRealFolder(entry))
-            continue;
-        const QString path = dir.canonicalPath() + QLatin1Char('/') + entry.fileName();
-        collectSubDirs(QDir(path), dirPathList);
-        dirPathList.append(path);
-    }
+    const QString path = dir.canonicalPath();
+    if (!path.isEmpty())
+        collectSubDirsIn(path, dirPathList);
 }
 
 void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)

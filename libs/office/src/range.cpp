@@ -1151,8 +1151,17 @@ Reply Range::address(const QVariantList &args)
 
 Reply Range::clearNotes(const QVariantList &)
 {
-    if (!alive() || m_book->xlsObjects)
+    if (!alive())
         return Reply::failed();
+    // The notes of an xls file's sheet are its records: those in the range are left out when it is written.
+    const XlsObjectsHeld held = xlsObjectsHeld(*m_book, m_sheet);
+    if (held.failed)
+        return Reply::failed();
+    QSet<int> gone;
+    for (const SheetDocXls::ObjectList::Note &note : held.notes)
+        if (m_area.contains(note.row, note.column))
+            gone.insert(note.id);
+    dropXlsObjects(*m_book, m_sheet, gone);
     return Xlsx::clearNotes(m_sheet, m_area) ? Reply::done() : Reply::failed();
 }
 

@@ -217,6 +217,8 @@ bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)
                 if (xlsCopies.contains(workbook->sheet(i)))
                     source.copies.insert(i);
                 source.shifts.insert(i, xlsShifts.value(workbook->sheet(i)));
+                if (const QSet<int> dropped = xlsDropped.value(workbook->sheet(i)); !dropped.isEmpty())
+                    source.droppedObjects.insert(i, dropped);
             }
             const QSet<qint64> sheetErrors = xlsErrors.value(workbook->sheet(i));
             if (!sheetErrors.isEmpty())

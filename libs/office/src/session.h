@@ -102,6 +102,14 @@ struct Book
     };
     QVector<XlsInbound> xlsInbound;
     QHash<const Xlsx::AbstractSheet *, quint64> xlsTargets;
+    // The objects of the file's sheet a sheet holds that were deleted since (Shape.Delete, ClearNotes), by their
+    // OBJ records' ids: left out of the save back, of copies and of a save as xlsx.
+    QHash<const Xlsx::AbstractSheet *, QSet<int>> xlsDropped;
+    // The file's objects by its sheet, listed once asked for, and the carriers of the objects of sheets some of
+    // whose objects were deleted, with the deleted ones they leave out.
+    mutable QHash<int, std::shared_ptr<const SheetDocXls::ObjectList>> xlsObjectLists;
+    mutable QHash<const Xlsx::AbstractSheet *, QPair<QSet<int>, std::shared_ptr<SheetDocObjects::ObjectCarrier>>>
+        xlsDroppedCarriers;
     // Why the last save failed, when it says; what its saves (and copies into it) wrote otherwise or left out,
     // until a tool takes them for its log.
     QString saveError;

@@ -448,6 +448,8 @@ Reply Worksheet::copy(const QVariantList &args)
             m_book->xlsCopies.insert(copy);
             if (drawn)
                 m_book->xlsObjectSheets.insert(copy);
+            if (m_book->xlsDropped.contains(source))
+                m_book->xlsDropped.insert(copy, m_book->xlsDropped.value(source));
         }
         // An xls workbook's local names of the sheet go with the copy: beside the model of an xls workbook, as
         // the file's names are, or into the model of an xlsx one.

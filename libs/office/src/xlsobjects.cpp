@@ -83,6 +83,50 @@ bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet)
     return objectSheetOf(book, sheet) >= 0;
 }
 
+XlsObjectsHeld xlsObjectsHeld(const Book &book, const Xlsx::AbstractSheet *sheet)
+{
+    XlsObjectsHeld held;
+    const int index = objectSheetOf(book, sheet);
+    if (index < 0)
+        return held;
+    std::shared_ptr<const SheetDocXls::ObjectList> &list = book.xlsObjectLists[index];
+    if (!list)
+        list = std::make_shared<const SheetDocXls::ObjectList>(SheetDocXls::xlsObjectList(book.xlsFile, index));
+    held.failed = list->failed;
+    const QSet<int> dropped = book.xlsDropped.value(sheet);
+    const QVector<SheetDocXls::Source::Shift> shifts = book.xlsShifts.value(sheet);
+    for (const SheetDocXls::ObjectList::Shape &shape : list->shapes) {
+        if (dropped.contains(shape.id))
+            continue;
+        held.shapes.append(shape);
+        // Its corners where the lines moved them; a corner on a deleted line stays at the line that took its place.
+        Xlsx::CellRange &anchor = held.shapes.last().anchor;
+        if (anchor.isValid() && !shifts.isEmpty()) {
+            const auto moved = [&shifts](bool rows, int line) {
+                for (int at = line; at >= 1; --at)
+                    if (const int now = SheetDocObjects::lineAfter(shifts, rows, at); now > 0)
+                        return at == line ? now : now + 1;
+                return 1;
+            };
+            anchor = Xlsx::CellRange(moved(true, anchor.firstRow()), moved(false, anchor.firstColumn()),
+                                     moved(true, anchor.lastRow()), moved(false, anchor.lastColumn()));
+        }
+    }
+    for (SheetDocXls::ObjectList::Note note : list->notes) {
+        note.row = SheetDocObjects::lineAfter(shifts, true, note.row);
+        note.column = SheetDocObjects::lineAfter(shifts, false, note.column);
+        if (!dropped.contains(note.id) && note.row > 0 && note.column > 0)
+            held.notes.append(note);
+    }
+    return held;
+}
+
+void dropXlsObjects(Book &book, const Xlsx::AbstractSheet *sheet, const QSet<int> &ids)
+{
+    if (!ids.isEmpty())
+        book.xlsDropped[sheet] += ids;
+}
+
 namespace {
 
 // The carrier of the objects of the xls sheet `source` was read from; null when it holds none.
@@ -91,6 +135,15 @@ std::shared_ptr<SheetDocObjects::ObjectCarrier> carrierOf(const Book &book, cons
     const int index = objectSheetOf(book, source);
     if (index < 0)
         return nullptr;
+    // Objects deleted from the sheet do not come along.
+    if (const QSet<int> dropped = book.xlsDropped.value(source); !dropped.isEmpty()) {
+        auto &[known, carrier] = book.xlsDroppedCarriers[source];
+        if (!carrier || known != dropped) {
+            carrier = std::make_shared<SheetDocObjects::ObjectCarrier>(book.xlsFile, index, dropped);
+            known = dropped;
+        }
+        return carrier;
+    }
     std::shared_ptr<SheetDocObjects::ObjectCarrier> &carrier = book.xlsCarriers[index];
     if (!carrier)
         carrier = std::make_shared<SheetDocObjects::ObjectCarrier>(book.xlsFile, index);
@@ -213,10 +266,14 @@ void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet)
         at = book.xlsTargets.erase(at);
     }
     // The objects of its own sheets go with them: a sheet made later at the same address is not taken for it.
-    if (sheet)
+    if (sheet) {
         book.modelCarriers.remove(sheet);
-    else
+        book.xlsDropped.remove(sheet);
+        book.xlsDroppedCarriers.remove(sheet);
+    } else {
         book.modelCarriers.clear();
+        book.xlsDroppedCarriers.clear();
+    }
     if (!sheet)
         book.xlsInbound.clear();
 }

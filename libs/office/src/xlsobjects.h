@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <sheetdoc_xls.h>
+
 #include <functional>
 
 namespace Xlsx {
@@ -18,6 +20,17 @@ struct Book;
 
 // The sheet of the model was read (or copied) from an xls sheet holding pictures, notes, charts or shapes.
 bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet);
+// The objects of the file's sheet that sheet `sheet` still holds (none deleted since): the drawing's in its order,
+// and the notes, their cells where the lines inserted and deleted since put them (a note whose line went is left
+// out). `failed` when the file's sheet did not read.
+struct XlsObjectsHeld {
+    QVector<SheetDocXls::ObjectList::Shape> shapes;
+    QVector<SheetDocXls::ObjectList::Note> notes;
+    bool failed = false;
+};
+XlsObjectsHeld xlsObjectsHeld(const Book &book, const Xlsx::AbstractSheet *sheet);
+// The file's objects of ids `ids` are gone from sheet `sheet`.
+void dropXlsObjects(Book &book, const Xlsx::AbstractSheet *sheet, const QSet<int> &ids);
 // Puts the pictures and notes of the xls sheet `source` was read from into `into`; logs what it skipped, and adds
 // it to `notes` when given (the notes of the workbook saved next, Book::saveNotes).
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into,

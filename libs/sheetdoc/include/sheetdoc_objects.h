@@ -22,14 +22,18 @@ namespace SheetDocObjects {
 
 class CarriedObjects;
 
+// The line (1-based) a line of a sheet as it was read is at after `shifts`, 0 when it was deleted.
+SHEETDOC_EXPORT int lineAfter(const QVector<SheetDocXls::Source::Shift> &shifts, bool rows, int line);
+
 class SHEETDOC_EXPORT ObjectCarrier
 {
 public:
     // The objects of the sheet open in `source` (xls or xlsx), which must stay open while they are carried; none
     // for a csv file.
     explicit ObjectCarrier(const SheetDoc &source);
-    // Those of sheet `sheet` (its index as read) of the xls file held in `file`.
-    ObjectCarrier(const QByteArray &file, int sheet);
+    // Those of sheet `sheet` (its index as read) of the xls file held in `file`, less the objects deleted since
+    // (their OBJ records' ids, SheetDocXls::ObjectList).
+    ObjectCarrier(const QByteArray &file, int sheet, const QSet<int> &dropped = {});
     // Those of an xlsx sheet, which must stay as it is while they are carried.
     explicit ObjectCarrier(const Xlsx::Worksheet *sheet);
     // Objects read by the library itself.

@@ -38,6 +38,29 @@ SHEETDOC_EXPORT QStringList copyXlsObjects(const Xls::Worksheet &from, Xlsx::Wor
 // does not read.
 SHEETDOC_EXPORT bool copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped);
 
+// The objects of sheet `sheet` (its index as read) of the xls file held in `file`, to be listed and deleted one by
+// one: those of its drawing (not notes' boxes, not groups) in the drawing's order, and its notes; each by its OBJ
+// record's id. Cells are 1-based, as the sheet was read.
+struct ObjectList {
+    enum Kind { Picture, Chart, Other };
+    struct Shape {
+        int id = 0;
+        Kind kind = Other;
+        Xlsx::CellRange anchor; // invalid when its place is not read
+        bool grouped = false;   // inside a group
+        QByteArray image;       // a picture's, as stored (png, jpeg, bmp, emf, wmf); empty when it is not read
+    };
+    struct Note {
+        int id = 0;
+        int row = 0;
+        int column = 0;
+    };
+    QVector<Shape> shapes;
+    QVector<Note> notes;
+    bool failed = false; // the sheet did not read: its objects are unknown
+};
+SHEETDOC_EXPORT ObjectList xlsObjectList(const QByteArray &file, int sheet);
+
 // Where a copy put a cell (1-based) of a sheet; false when it did not copy that cell.
 using CellPlace = std::function<bool(int row, int column, int &toRow, int &toColumn)>;
 // Draws into `to` the charts of a parsed xls sheet every cell of which (on that sheet) a copy placing cells by
@@ -115,6 +138,9 @@ struct Source {
         int count = 0;
     };
     QHash<int, QVector<Shift>> shifts;
+    // The objects of the file's sheet deleted since in a sheet of the model (their OBJ records' ids, as
+    // ObjectList gives them; a note's box for a note): left out of what is written back.
+    QHash<int, QSet<int>> droppedObjects;
     // Formula cells (cellKey) of a sheet of the model that the model holds only as results (Extras::formulaCells
     // not written since): the file's records of each are written back in its place.
     QHash<int, QSet<qint64>> keptFormulas;

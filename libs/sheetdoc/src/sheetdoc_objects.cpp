@@ -288,8 +288,8 @@ ObjectCarrier::ObjectCarrier(const SheetDoc &source)
     }
 }
 
-ObjectCarrier::ObjectCarrier(const QByteArray &file, int sheet)
-    : d(SheetDocXls::xlsObjects(file, sheet))
+ObjectCarrier::ObjectCarrier(const QByteArray &file, int sheet, const QSet<int> &dropped)
+    : d(SheetDocXls::xlsObjects(file, sheet, dropped))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // What the object carriers of xls and xlsx sheets share about blocks of cells copied in parts.
+#include "sheetdoc_objects.h"
 #include "sheetdoc_xls.h"
 
 #include <xlsxcellrange.h>
@@ -17,8 +18,6 @@
 
 namespace SheetDocObjects {
 
-// The line (1-based) a line of a sheet as it was read is at after `shifts`, 0 when it was deleted.
-int lineAfter(const QVector<SheetDocXls::Source::Shift> &shifts, bool rows, int line);
 
 // Whether `parts` (each inside `area`) leave no cell of `area` out.
 bool covers(const Xlsx::CellRange &area, QVector<Xlsx::CellRange> parts);
@@ -137,6 +136,8 @@ class Worksheet;
 namespace SheetDocXls {
 // The objects of a parsed xls sheet; null for one without objects.
 std::unique_ptr<SheetDocObjects::CarriedObjects> xlsObjects(const Xls::Worksheet &sheet);
-// Those of sheet `sheet` (its index as read) of the xls file held in `file`; failed when it does not read.
-std::unique_ptr<SheetDocObjects::CarriedObjects> xlsObjects(const QByteArray &file, int sheet);
+// Those of sheet `sheet` (its index as read) of the xls file held in `file` but the objects `dropped` (their OBJ
+// records' ids, ObjectList); failed when it does not read.
+std::unique_ptr<SheetDocObjects::CarriedObjects> xlsObjects(const QByteArray &file, int sheet,
+                                                            const QSet<int> &dropped = {});
 } // namespace SheetDocXls

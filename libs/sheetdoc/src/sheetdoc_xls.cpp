@@ -199,6 +199,8 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
             return QStringLiteral("%1中有批注所在的行或列已被删除").arg(sheet);
         if (detail == "a picture or shape moved past the last line")
             return QStringLiteral("%1中有图片或形状被移出了最后一行或最后一列").arg(sheet);
+        if (detail == "a deleted object")
+            return QStringLiteral("%1中删除的图片、图表或批注无法从原xls文件的工作表中去掉").arg(sheet);
         if (detail == "pictures or notes on a sheet of the source")
             return QStringLiteral("%1中新加的图片或批注无法写入原xls文件的工作表").arg(sheet);
         if (detail == "drawings without a drawing group")
@@ -874,7 +876,8 @@ std::unique_ptr<SheetDocObjects::CarriedObjects> SheetDocXls::xlsObjects(const X
     return std::make_unique<XlsObjects>(sheet.objects(), sheet.name());
 }
 
-std::unique_ptr<SheetDocObjects::CarriedObjects> SheetDocXls::xlsObjects(const QByteArray &file, int sheet)
+std::unique_ptr<SheetDocObjects::CarriedObjects> SheetDocXls::xlsObjects(const QByteArray &file, int sheet,
+                                                                         const QSet<int> &dropped)
 {
     const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
     const std::unique_ptr<Xls::Worksheet> read = book ? book->worksheet(sheet) : nullptr;
@@ -883,20 +886,76 @@ std::unique_ptr<SheetDocObjects::CarriedObjects> SheetDocXls::xlsObjects(const Q
         unread->failed = true;
         return unread;
     }
-    return xlsObjects(*read);
+    if (dropped.isEmpty())
+        return xlsObjects(*read);
+    Xls::SheetObjects kept = read->objects();
+    const auto drop = [&dropped](auto &objects) {
+        objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                     [&dropped](const auto &object) { return dropped.contains(object.id); }),
+                      objects.end());
+    };
+    drop(kept.drawn);
+    drop(kept.pictures);
+    drop(kept.notes);
+    drop(kept.charts);
+    drop(kept.others);
+    if (kept.drawn.empty() && kept.notes.empty())
+        return nullptr;
+    return std::make_unique<XlsObjects>(std::move(kept), read->name());
+}
+
+SheetDocXls::ObjectList SheetDocXls::xlsObjectList(const QByteArray &file, int sheet)
+{
+    ObjectList list;
+    const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
+    const std::unique_ptr<Xls::Worksheet> read = book ? book->worksheet(sheet) : nullptr;
+    if (!read || read->parse() != Xls::ParseResult::Ok) {
+        list.failed = true;
+        return list;
+    }
+    if (!read->hasObjects())
+        return list;
+    const Xls::SheetObjects objects = read->objects();
+    for (const Xls::DrawnObject &drawn : objects.drawn) {
+        ObjectList::Shape shape;
+        shape.id = drawn.id;
+        shape.kind = drawn.kind == Xls::ObjectKind::Picture ? ObjectList::Picture
+            : drawn.kind == Xls::ObjectKind::Chart          ? ObjectList::Chart
+                                                            : ObjectList::Other;
+        if (drawn.anchored)
+            shape.anchor = Xlsx::CellRange(drawn.from.row + 1, drawn.from.column + 1, drawn.to.row + 1,
+                                           drawn.to.column + 1);
+        shape.grouped = drawn.grouped;
+        for (const Xls::Picture &picture : objects.pictures)
+            if (picture.id == drawn.id)
+                shape.image = QByteArray(reinterpret_cast<const char *>(picture.bytes.data()), int(picture.bytes.size()));
+        list.shapes.append(shape);
+    }
+    for (const Xls::Note &note : objects.notes)
+        list.notes.append({note.id, note.row + 1, note.column + 1});
+    return list;
 }
 
 // The sheet's pictures and notes into the writer; each other object of its drawing, and a picture in a format the
 // file cannot hold, is named through `leave` ("【Data】中的图表"), which says whether the save goes on without it.
-static bool writeObjects(const Xlsx::Worksheet &sheet, Xls::WriterSheet &out, const std::function<bool(const QString &)> &leave)
+// A workbook written back from its file's records (`intoFile`) keeps the file's drawings as they are: pictures and
+// notes added to the model are named too.
+static bool writeObjects(const Xlsx::Worksheet &sheet, Xls::WriterSheet &out, const std::function<bool(const QString &)> &leave,
+                         bool intoFile)
 {
     const QString where = QStringLiteral("【%1】中的").arg(sheet.sheetName());
+    if (intoFile) {
+        if (sheet.imageCount() > 0 && !leave(where + QStringLiteral("图片")))
+            return false;
+        if (!Xlsx::sheetNotes(&sheet).isEmpty() && !leave(where + QStringLiteral("批注")))
+            return false;
+    }
     const QStringList kinds = Xlsx::drawingObjectKinds(&sheet);
     for (const QString &kind : {QStringLiteral("chart"), QStringLiteral("shape")}) {
         if (kinds.contains(kind) && !leave(where + (kind == QLatin1String("chart") ? QStringLiteral("图表") : QStringLiteral("形状"))))
             return false;
     }
-    for (int i = 0, n = sheet.imageCount(); i < n; ++i) {
+    for (int i = 0, n = intoFile ? 0 : sheet.imageCount(); i < n; ++i) {
         QImage image;
         Xlsx::CellRange anchor;
         QByteArray bytes = sheet.imageData(i);
@@ -918,7 +977,7 @@ static bool writeObjects(const Xlsx::Worksheet &sheet, Xls::WriterSheet &out, co
         if (!leave(where + QStringLiteral("图片")))
             return false;
     }
-    for (const Xlsx::Note &note : Xlsx::sheetNotes(&sheet)) {
+    for (const Xlsx::Note &note : intoFile ? QList<Xlsx::Note>() : Xlsx::sheetNotes(&sheet)) {
         if (note.row <= 65536 && note.column <= 256)
             out.addNote(uint32_t(note.row - 1), uint32_t(note.column - 1), note.author.toStdString(),
                         note.text.toStdString(), note.shown);
@@ -1005,12 +1064,14 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
         writtenNames.append(names.value(s));
         Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
         out.setMacroSheet(abstract->sheetType() == Xlsx::AbstractSheet::ST_MacroSheet);
-        if (!writeObjects(*sheet, out, leave))
+        if (!writeObjects(*sheet, out, leave, source != nullptr))
             return refuse(unwritable);
         if (source && source->sheets.contains(s)) {
             out.setSourceSheet(source->sheets.value(s), source->copies.contains(s));
             for (const Source::Shift &shift : source->shifts.value(s))
                 out.addShift({shift.rows, uint32_t(std::max(shift.first, 1) - 1), int32_t(shift.count)});
+            for (const int id : source->droppedObjects.value(s))
+                out.dropSourceObject(uint16_t(id));
         }
         out.setPageSetup(xlsPageSetupOf(sheet->pageSetup()));
         out.setVisibility(abstract->sheetState() == Xlsx::AbstractSheet::SS_VeryHidden ? Xls::SheetVisibility::VeryHidden

@@ -282,6 +282,7 @@ struct ObjectCorner {
 
 // A picture of a sheet: its image as a file of its own and the cells it spans.
 struct Picture {
+    uint16_t id = 0; // its OBJ record's, as the drawing and SheetObjects::drawn name it
     std::string format; // "png", "jpeg", "bmp" (a device-independent bitmap given its file header), "emf" or "wmf"
     std::vector<uint8_t> bytes;
     ObjectCorner from, to;
@@ -289,6 +290,7 @@ struct Picture {
 
 // The note of a cell (a comment).
 struct Note {
+    uint16_t id = 0; // the OBJ of its box
     int row = 0;
     int column = 0;
     std::string author; // UTF-8
@@ -299,6 +301,7 @@ struct Note {
 // What a sheet's drawing holds beside its pictures and notes, and pictures whose image is in another format.
 enum class ObjectKind : uint8_t { Chart, TextBox, Shape, OleObject, Control, Picture };
 struct OtherObject {
+    uint16_t id = 0;
     ObjectKind kind = ObjectKind::Shape;
     ObjectCorner from, to;
     std::string text; // a text box's
@@ -343,6 +346,7 @@ struct Chart {
     char legendPosition = 'r'; // 'r', 'l', 't' or 'b'
     std::vector<ChartSeries> series;
     ObjectCorner from, to;
+    uint16_t id = 0; // its OBJ record's (0 for a chart sheet's)
 };
 
 // A chart sheet of the workbook: its tab and, when it is of a common kind, its chart.
@@ -354,7 +358,17 @@ struct ChartSheet {
     Chart chart; // its corners unset: it fills the sheet
 };
 
+// An object of the drawing other than a note's box or a group, in the drawing's order, whatever it holds.
+struct DrawnObject {
+    uint16_t id = 0;
+    ObjectKind kind = ObjectKind::Shape;
+    bool anchored = false;
+    ObjectCorner from, to;
+    bool grouped = false; // inside a group: it goes only with the group
+};
+
 struct SheetObjects {
+    std::vector<DrawnObject> drawn;
     std::vector<Picture> pictures;
     std::vector<Note> notes;
     std::vector<Chart> charts; // charts of other kinds are among the others

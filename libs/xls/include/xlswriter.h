@@ -187,6 +187,11 @@ public:
     };
     void addShift(const Shift &shift) { m_shifts.push_back(shift); }
     const std::vector<Shift> &shifts() const { return m_shifts; }
+    // An object of the source sheet's drawing deleted since (its OBJ record's id; a note's box drops its NOTE):
+    // its records are left out and the drawing counts one shape fewer. One that cannot go so (inside a group,
+    // sharing a record with other shapes) fails the save.
+    void dropSourceObject(uint16_t id) { m_droppedObjects.push_back(id); }
+    const std::vector<uint16_t> &droppedObjects() const { return m_droppedObjects; }
     // A formula cell the model holds only as its result (an array formula, a data table, a reference to another
     // workbook): the source sheet's records of the cell (FORMULA with its ARRAY, TABLE or SHRFMLA and STRING) are
     // written in its place, with the format of the model's cell there (set one, a blank at least); `row` and
@@ -270,6 +275,7 @@ private:
     int m_source = -1;
     bool m_sourceCopy = false;
     std::vector<Shift> m_shifts;
+    std::vector<uint16_t> m_droppedObjects;
     std::vector<uint32_t> m_keptCells;
     std::vector<uint32_t> m_copiedRows;
     std::vector<Picture> m_pictures;

@@ -44,6 +44,7 @@ struct Shape {
     uint32_t blip = 0; // 1-based index into the picture store; 0 for none
     bool group = false;
     bool anchored = false;
+    bool child = false; // anchored by its group
     uint16_t anchor[8] = {};
 };
 
@@ -65,6 +66,7 @@ std::vector<Shape> shapesOf(const std::vector<uint8_t> &drawing)
             if (!current.anchored && groupAnchored) {
                 std::copy(groupAnchor, groupAnchor + 8, current.anchor);
                 current.anchored = true;
+                current.child = true;
             }
             shapes.push_back(current);
         }
@@ -741,8 +743,17 @@ SheetObjects decodeObjects(const WorkbookData &book, const WorksheetData &sheet)
         if (obj.type == 0x19 || obj.type == 0x00) // a note's box (the NOTE gives it), a group
             continue;
         const ObjectKind kind = kindOf(obj.type);
+        DrawnObject drawn;
+        drawn.id = obj.id;
+        drawn.kind = obj.linked ? ObjectKind::OleObject : kind;
+        drawn.anchored = obj.older || (shape && shape->anchored);
+        drawn.from = from;
+        drawn.to = to;
+        drawn.grouped = shape && shape->child;
+        objects.drawn.push_back(drawn);
         if (kind == ObjectKind::Picture && !obj.linked) {
             Picture picture;
+            picture.id = obj.id;
             picture.from = from;
             picture.to = to;
             bool read = false;
@@ -764,6 +775,7 @@ SheetObjects decodeObjects(const WorkbookData &book, const WorksheetData &sheet)
         }
         if (kind == ObjectKind::Chart && !obj.chart.empty()) {
             Chart chart;
+            chart.id = obj.id;
             chart.from = from;
             chart.to = to;
             if (chartOf(book, obj.chart, chart)) {
@@ -772,6 +784,7 @@ SheetObjects decodeObjects(const WorkbookData &book, const WorksheetData &sheet)
             }
         }
         OtherObject other;
+        other.id = obj.id;
         other.kind = obj.linked ? ObjectKind::OleObject : kind;
         other.from = from;
         other.to = to;
@@ -780,6 +793,7 @@ SheetObjects decodeObjects(const WorkbookData &book, const WorksheetData &sheet)
     }
     for (const WorksheetData::NoteRecord &record : sheet.noteRecords) {
         Note note;
+        note.id = record.id;
         note.row = record.row;
         note.column = record.column;
         note.shown = record.shown;

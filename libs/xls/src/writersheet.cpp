@@ -31,6 +31,7 @@ constexpr uint16_t MsoDrawing = 0x00EC, HLink = 0x01B8, HLinkToolTip = 0x0800, D
 constexpr uint16_t Cf = 0x01B1, CondFmt12 = 0x0879, Cf12 = 0x087A, AutoFilterInfo = 0x009D, AutoFilter = 0x009E;
 constexpr uint16_t LabelRanges = 0x015F, Feat = 0x0868, Feat11 = 0x0872, Feat12 = 0x0878, Selection = 0x001D;
 constexpr uint16_t Pane = 0x0041, Brai = 0x1051, Obj = 0x005D, Txo = 0x01B6, AutoFilter12 = 0x087E;
+constexpr uint16_t ImData = 0x007F, MsoDrawingSelection = 0x00ED;
 } // namespace Id
 
 // Records of the cell area the model owns: written anew, never kept.
@@ -768,58 +769,66 @@ struct FilterRange {
     }
 };
 
-// Notes whose cell was deleted go, with their drawing: the NOTE, the OBJ naming it, the MSODRAWING holding its
-// shape just before that OBJ, and its text box after it (MSODRAWING with the client text box, TXO and their
-// CONTINUE records). The sheet's drawing (its first MSODRAWING) then counts fewer shapes and its containers
-// shrink by the bytes left out.
-struct DroppedNotes {
+// Objects that go with their drawing: the notes whose cell was deleted and the objects deleted since the sheet was
+// read (by their OBJ's id). Each takes its OBJ, the MSODRAWING holding its shape just before that OBJ, and what
+// follows the OBJ: a text box (MSODRAWING with the client text box, TXO and their CONTINUE records), a chart's
+// substream (BOF to EOF), an older picture's IMDATA; a note its NOTE. The sheet's drawing (its first MSODRAWING)
+// then counts fewer shapes and its containers shrink by the bytes left out. The selection of drawing objects goes.
+struct DroppedObjects {
     std::unordered_set<size_t> records; // where in the stream each record left out begins
     size_t drawing = SIZE_MAX;          // where the sheet's first MSODRAWING begins
-    size_t cut = 0;                     // where that record's data is cut when a note's shape ends it; 0: not
+    size_t cut = 0;                     // where that record's data is cut when a dropped shape ends it; 0: not
     uint32_t bytes = 0;                 // OfficeArt bytes left out
     uint32_t shapes = 0;
 };
 
-// False when a note on a deleted line cannot go so (its shape shares a record with others, or the drawing does
-// not begin as the format has it). The first record also holds the drawing's and the group's headers: a note's
-// shape ending it is cut off it.
-bool findDroppedNotes(const SourceBook &source, const SourceBook::Sheet &from,
-                      const std::vector<WriterSheet::Shift> &shifts, DroppedNotes &out)
+// False when an object cannot go so (its shape shares a record with others, or the drawing does not begin as the
+// format has it). The first record also holds the drawing's and the group's headers: a shape ending it is cut off
+// it. Writers state a note's shape container with the client text box that the next record holds.
+bool findDroppedObjects(const SourceBook &source, const SourceBook::Sheet &from, const WriterSheet &sheet,
+                        DroppedObjects &out)
 {
-    if (shifts.empty())
+    const std::vector<WriterSheet::Shift> &shifts = sheet.shifts();
+    std::unordered_set<uint16_t> gone(sheet.droppedObjects().begin(), sheet.droppedObjects().end());
+    if (shifts.empty() && gone.empty())
         return true;
     const uint8_t *base = source.stream.data();
-    // Walks the sheet's own records (not those of its charts) with where each begins.
+    // Walks the sheet's own records with where each begins; of its charts only the BOF is visited.
     auto walk = [&](auto visit) {
         RecordWalker walker(base, from.end, from.begin);
         RecordView record;
         walker.next(record);
         int depth = 0;
         while (walker.next(record) == RecordWalker::Status::Ok) {
-            if (record.id == Id::Bof || depth > 0) {
+            if (depth > 0) {
                 depth += record.id == Id::Bof ? 1 : record.id == Id::Eof ? -1 : 0;
                 continue;
             }
+            if (record.id == Id::Bof)
+                depth = 1;
             if (!visit(record, size_t(record.data - base) - 4))
                 return false;
         }
         return true;
     };
-    std::unordered_set<uint16_t> gone; // the object ids of the notes that go
-    walk([&](const RecordView &record, size_t) {
-        if (record.id != Id::Note || record.size < 8)
+    if (!shifts.empty()) {
+        walk([&](const RecordView &record, size_t) {
+            if (record.id != Id::Note || record.size < 8)
+                return true;
+            uint32_t row = readU16(record.data), column = readU16(record.data + 2);
+            const bool rowKept = moveLine(row, true, shifts);
+            if (!rowKept || !moveLine(column, false, shifts))
+                gone.insert(readU16(record.data + 6));
             return true;
-        uint32_t row = readU16(record.data), column = readU16(record.data + 2);
-        const bool rowKept = moveLine(row, true, shifts);
-        if (!rowKept || !moveLine(column, false, shifts))
-            gone.insert(readU16(record.data + 6));
-        return true;
-    });
+        });
+    }
     if (gone.empty())
         return true;
     size_t lastDrawing = SIZE_MAX;
     uint32_t lastSize = 0;
-    bool dropping = false; // a note's object went: its text box goes too
+    bool dropping = false; // an object went: what follows its OBJ goes too
+    // A shape container's stated end: the record's end, or past the client text box the next record holds.
+    const auto endsThere = [](size_t end, size_t recordEnd) { return end == recordEnd || end == recordEnd + 8; };
     return walk([&](const RecordView &record, size_t at) {
         const uint8_t *d = record.data;
         switch (record.id) {
@@ -841,8 +850,13 @@ bool findDroppedNotes(const SourceBook &source, const SourceBook::Sheet &from,
             return true;
         case Id::Obj: {
             dropping = false;
-            if (record.size < 8 || readU16(d) != 0x15 || !gone.count(readU16(d + 6)))
+            if (record.size < 8 || !gone.count(readU16(d + 6)))
                 return true;
+            if (readU16(d) != 0x15) { // the older layout: no shape, its picture in IMDATA after it
+                out.records.insert(at);
+                dropping = true;
+                return true;
+            }
             if (lastDrawing == SIZE_MAX)
                 return false;
             if (lastDrawing == out.drawing) { // the last shape container of the first record
@@ -851,14 +865,14 @@ bool findDroppedNotes(const SourceBook &source, const SourceBook::Sheet &from,
                 while (shape + 8 <= lastSize && shape + 8 + readU32(art + shape + 4) < lastSize)
                     shape += 8 + readU32(art + shape + 4);
                 if (shape == 32 || shape + 8 > lastSize || out.cut != 0 || readU16(art + shape + 2) != 0xF004
-                    || shape + 8 + readU32(art + shape + 4) != lastSize)
+                    || !endsThere(shape + 8 + readU32(art + shape + 4), lastSize))
                     return false;
                 out.cut = shape;
                 out.bytes += uint32_t(lastSize - shape);
             } else {
                 // The shape before it: one whole shape container in a record of its own.
                 if (lastSize < 8 || readU16(base + lastDrawing + 6) != 0xF004
-                    || readU32(base + lastDrawing + 8) + 8 != lastSize)
+                    || !endsThere(readU32(base + lastDrawing + 8) + 8, lastSize))
                     return false;
                 out.records.insert(lastDrawing);
                 out.bytes += lastSize;
@@ -868,14 +882,22 @@ bool findDroppedNotes(const SourceBook &source, const SourceBook::Sheet &from,
             dropping = true;
             return true;
         }
+        case Id::Bof: // a chart's substream, after its OBJ
+        case Id::ImData:
         case Id::Txo:
         case Id::Continue:
             if (dropping)
                 out.records.insert(at);
+            if (record.id == Id::Bof)
+                dropping = false;
             return true;
         case Id::Note:
             if (record.size >= 8 && gone.count(readU16(d + 6)))
                 out.records.insert(at);
+            dropping = false;
+            return true;
+        case Id::MsoDrawingSelection:
+            out.records.insert(at);
             dropping = false;
             return true;
         default:
@@ -1861,9 +1883,9 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             return e;
     }
     findSourceFormulas(source, from);
-    DroppedNotes dropped;
-    if (!findDroppedNotes(source, from, shifts, dropped)) {
-        problem.detail = "a note on a deleted line";
+    DroppedObjects dropped;
+    if (!findDroppedObjects(source, from, *m_sheet.sheet, dropped)) {
+        problem.detail = m_sheet.sheet->droppedObjects().empty() ? "a note on a deleted line" : "a deleted object";
         return WriteError::KeptRecord;
     }
     RecordWalker walker(source.stream.data(), from.end, from.begin);
@@ -1911,7 +1933,12 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
         problem.detail = what;
         return WriteError::KeptRecord;
     };
+    int skipping = 0; // inside the substream of a chart that went
     while (walker.next(record) == RecordWalker::Status::Ok) {
+        if (skipping > 0) {
+            skipping += record.id == Id::Bof ? 1 : record.id == Id::Eof ? -1 : 0;
+            continue;
+        }
         if (!bofDone) { // the sheet's own BOF
             bofDone = true;
             keep(record.id, record.data, record.size);
@@ -1930,6 +1957,8 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             continue;
         }
         if (!dropped.records.empty() && dropped.records.count(size_t(record.data - source.stream.data()) - 4)) {
+            if (record.id == Id::Bof)
+                skipping = 1;
             ownedLast = true;
             continue;
         }

@@ -12,6 +12,7 @@
 #include "widgets/SheetFilterWidget.h"
 
 #include <officetestseam.h>
+#include <xls.h>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,6 +208,47 @@ private slots:
                                       << QStringList{"【Sheet1】删除第 2-3 行成功"}
                                       << QStringList{"【Sheet1】删除第 6 行失败"};
         }
+    }
+
+    // An xls report with a logo, two charts and a note on B6: a deleted line holding the note takes it along, a
+    // note below or right of deleted lines moves with its cell, and the file is saved with its pictures and charts.
+    void notesGoWithTheirLines_data()
+    {
+        QTest::addColumn<QString>("suite");
+        QTest::addColumn<RowTeamRange>("set");
+        QTest::addColumn<QString>("notes"); // of Data, then Notes, as xlrd reads them
+        for (const QString &suite : Suites) {
+            const auto row = [&suite](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", qPrintable(suite), name) << suite;
+            };
+            row("row of the note") << rule(QStringLiteral("行"), {RowTeam(6, 6)}) << "Data []\nNotes ['A1']";
+            row("rows above it") << rule(QStringLiteral("行"), {RowTeam(2, 3)}) << "Data ['B4']\nNotes ['A1']";
+            row("column of the note") << rule(QStringLiteral("列"), {RowTeam(2, 2)}) << "Data []\nNotes ['A1']";
+            row("column left of it") << rule(QStringLiteral("列"), {RowTeam(1, 1)}) << "Data ['A6']\nNotes ['A1']";
+        }
+    }
+
+    void notesGoWithTheirLines()
+    {
+        QFETCH(QString, suite);
+        QFETCH(RowTeamRange, set);
+        QFETCH(QString, notes);
+        const QString file = input(QStringLiteral("report.xls"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(TestSupport::testDataDir() + QStringLiteral("/xls/lo-objects.xls"), file));
+        const Outcome outcome = runWorker(suite, m_folders.out, {file}, SheetFixtures::ofType(SheetFilterType::FirstSheet), set);
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.warnings, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        TABULON_PYTHON(read, "import sys, xlrd\nfor s in xlrd.open_workbook(sys.argv[1]).sheets():\n"
+                             "    print(s.name, sorted(xlrd.cellname(r, c) for (r, c) in s.cell_note_map))\n",
+                       {outcome.targets.first()});
+        QCOMPARE(read.output.trimmed(), notes);
+        const std::unique_ptr<Xls::Workbook> book =
+            Xls::Workbook::open(QFile::encodeName(outcome.targets.first()).toStdString());
+        const std::unique_ptr<Xls::Worksheet> data = book ? book->worksheet(0) : nullptr;
+        QVERIFY(data && data->parse() == Xls::ParseResult::Ok);
+        QCOMPARE(int(data->objects().drawn.size()), 3);
     }
 
     void deletesRunsLastFirst()

@@ -11,6 +11,7 @@
 #include "widgets/SheetFilterWidget.h"
 
 #include <officetestseam.h>
+#include <xls.h>
 
 #include <QAxObject>
 #include <QDir>
@@ -209,6 +210,54 @@ private slots:
     {
         Office::TestSeam::reset();
         WorkerCom::defaultOffice.clear();
+    }
+
+    // An xls with a logo, notes below an empty middle row and right of an empty middle column, and a note on a cell
+    // of that column (written as xls by the engine's own writer, whose drawing differs from the suites'): the lines
+    // go, the note on the column with it, each other note moves with its cell, the logo stays.
+    void notesMoveWithTheirCells_data()
+    {
+        QTest::addColumn<QString>("suite");
+        for (const QString &suite : {QStringLiteral("Excel"), QStringLiteral("WPS")})
+            QTest::newRow(qPrintable(suite)) << suite;
+    }
+
+    void notesMoveWithTheirCells()
+    {
+        QFETCH(QString, suite);
+        const QString xlsx = input(QStringLiteral("n.xlsx"));
+        const QString book = input(QStringLiteral("n.xls"));
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from PIL import Image as PilImage
+wb = openpyxl.Workbook()
+ws = wb.active
+for r in (1, 2, 4, 5):
+    for c in (1, 3, 4):
+        ws.cell(r, c, r * 10 + c)
+ws["C5"].comment = Comment("下移", "审核")
+ws["D1"].comment = Comment("左移", "审核")
+ws["B2"].comment = Comment("随列删除", "审核")
+PilImage.new("RGB", (8, 8), (200, 30, 30)).save(sys.argv[1] + ".png")
+logo = Image(sys.argv[1] + ".png")
+ws.add_image(logo, "F1")
+wb.save(sys.argv[1])
+)"),
+                       {xlsx});
+        QVERIFY(saveThroughEngine(xlsx, book, 56));
+        const Outcome outcome = runWorker(suite, m_folders.out, {book}, RemoveEmptyInfo{false, false, true, true});
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.warnings, QStringList());
+        TABULON_PYTHON(read, "import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                             "print(sorted((xlrd.cellname(r, c), n.text) for (r, c), n in s.cell_note_map.items()))\n",
+                       {outcome.targets.first()});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("[('B4', '下移'), ('C1', '左移')]"));
+        const std::unique_ptr<Xls::Workbook> written = Xls::Workbook::open(QFile::encodeName(outcome.targets.first()).toStdString());
+        const std::unique_ptr<Xls::Worksheet> sheet = written ? written->worksheet(0) : nullptr;
+        QVERIFY(sheet && sheet->parse() == Xls::ParseResult::Ok);
+        QCOMPARE(int(sheet->objects().pictures.size()), 1);
     }
 
     void removesEmptyLines_data()

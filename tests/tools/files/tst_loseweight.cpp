@@ -551,6 +551,8 @@ print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"][
             QTest::addRow("%s: report", office) << office << "report.xlsx" << report;
             QTest::addRow("%s: empty row and column under a chart sheet", office) << office << "gap.xlsx" << gap;
             QTest::addRow("%s: xls chart sheets", office) << office << "chartsheets.xls" << QStringList();
+            QTest::addRow("%s: xls report with a logo, charts and notes", office)
+                << office << "lo-objects.xls" << QStringList();
         }
     }
 
@@ -572,6 +574,8 @@ chart.add_data(Reference(ws, min_col=3, min_row=1, max_row=6), titles_from_data=
 chart.set_categories(Reference(ws, min_col=1, min_row=2, max_row=6))
 wb.create_chartsheet("图表").add_chart(chart)
 )"));
+        } else if (fixture == QLatin1String("lo-objects.xls")) {
+            QVERIFY(QFile::copy(TestSupport::testDataDir() + QStringLiteral("/xls/lo-objects.xls"), input));
         } else {
             const TestSupport::ProcessResult made = TestSupport::runPython(
                 QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n"),
@@ -604,6 +608,32 @@ wb.create_chartsheet("图表").add_chart(chart)
                 lines << line.section(QLatin1Char(' '), 1, 2);
             return lines;
         };
+        if (fixture == QLatin1String("lo-objects.xls")) {
+            // No picture, chart or note left in either output: the xlsx by openpyxl, the xls by xlrd (its notes)
+            // and by the reader (its drawing), each saying it cleared them.
+            TABULON_PYTHON(xlsx, "import sys, openpyxl\nfor ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+                                 "    print(ws.title, len(ws._images), len(ws._charts), "
+                                 "sum(1 for r in ws.iter_rows() for c in r if c.comment))\n",
+                           {slim});
+            QCOMPARE(xlsx.output.trimmed(), QStringLiteral("Data 0 0 0\nNotes 0 0 0"));
+            const QString called = call.targets.first();
+            TABULON_PYTHON(xls, "import sys, xlrd\nfor s in xlrd.open_workbook(sys.argv[1]).sheets():\n"
+                                "    print(s.name, len(s.cell_note_map))\n",
+                           {called});
+            QCOMPARE(xls.output.trimmed(), QStringLiteral("Data 0\nNotes 0"));
+            const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(called).toStdString());
+            QVERIFY(book);
+            for (int k = 0; k < 2; ++k) {
+                const std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(k);
+                QVERIFY(sheet && sheet->parse() == Xls::ParseResult::Ok);
+                const Xls::SheetObjects left = sheet->objects();
+                QVERIFY(left.drawn.empty() && left.notes.empty());
+            }
+            QVERIFY(call.logs.contains(QStringLiteral("【Data】对象数量：3")));
+            QVERIFY(!call.logs.contains(QStringLiteral("清除单元格批注：失败")));
+            QCOMPARE(call.warnings, QStringList());
+            return;
+        }
         if (fixture.endsWith(QLatin1String(".xls"))) {
             // The xls keeps every chart sheet; normal mode builds those of the common kinds and names the other.
             const QStringList kept{"趋势 visible", "柱形图 visible", "饼图 hidden", "曲面 visible", "面积 visible"};

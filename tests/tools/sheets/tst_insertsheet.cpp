@@ -276,6 +276,46 @@ private slots:
                      qPrintable(seen[0].join('\n')));
     }
 
+    // A template with pictures and notes inserted into an xls workbook: normal mode writes the xlsx with them, call
+    // mode keeps the xls (written back from its records), naming the pictures, notes and charts it cannot add there,
+    // rather than refusing the save.
+    void objectsIntoAnXlsWorkbook_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void objectsIntoAnXlsWorkbook()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = m_folders.in + QStringLiteral("/template.xlsx");
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {templatePath}).ok());
+        const QString input = m_folders.in + QStringLiteral("/a.xls");
+        TABULON_PYTHON(made, "import sys, xlwt\nb = xlwt.Workbook()\nb.add_sheet('Sheet1').write(0, 0, 'x')\nb.save(sys.argv[1])\n",
+                       {input});
+        const Outcome outcome = insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        const QString target = outcome.targets.first();
+        if (mode == QLatin1String("normal")) {
+            QVERIFY(target.endsWith(QLatin1String(".xlsx")));
+            QCOMPARE(outcome.warnings, QStringList());
+            TABULON_PYTHON(read, "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1])['数据']\n"
+                                 "print(len(ws._images), sorted(c.coordinate for r in ws.iter_rows() for c in r if c.comment))\n",
+                           {target});
+            QCOMPARE(read.output.trimmed(), QStringLiteral("1 ['B2', 'E9']"));
+            return;
+        }
+        QVERIFY(target.endsWith(QLatin1String(".xls")));
+        QCOMPARE(outcome.warnings, (QStringList{"【a.xls】【数据】中的图片无法写成xls，已略过",
+                                                "【a.xls】【数据】中的批注无法写成xls，已略过",
+                                                "【a.xls】【数据】中的图表无法写成xls，已略过",
+                                                "【a.xls】【图】中的图表无法写成xls，已略过",
+                                                "【a.xls】图表工作表【图表】无法写成xls，已略过"}));
+        TABULON_PYTHON(read, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\nprint(b.sheet_names())\n", {target});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("['数据', '图', '藏', '密', '保护', 'Sheet1']"));
+    }
+
     // "{文件名}" in either brace width becomes the workbook's base name when asked, and stays otherwise.
     void fillsTheFileName_data()
     {
