@@ -419,6 +419,14 @@ QString exportSucceededText(const QObject *page, const QString &path)
     return TableExport::exportSucceeded + QStringLiteral("：") + QDir::toNativeSeparators(path);
 }
 
+void showExportEnd(QLabel *label, const QObject *page, bool saved, const QString &refusal, const QString &path)
+{
+    const QString text = saved ? exportSucceededText(page, path)
+                               : refusal.isEmpty() ? TableExport::saveRefusal : refusal;
+    label->setText(text.simplified());
+    label->setToolTip(text);
+}
+
 void reportExport(ExcelBase *page, bool saved, const QString &refusal, const QString &path)
 {
     if (saved)

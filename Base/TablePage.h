@@ -81,6 +81,8 @@ void reportExport(ExcelBase *page, bool saved, const QString &refusal = QString(
 constexpr const char *namesExportedFile = "namesExportedFile";
 // "导出成功", followed by the file when the page asks for it.
 QString exportSucceededText(const QObject *page, const QString &path);
+// The status line after an export, kept until the next step: the end box's text on one line, whole as its tooltip.
+void showExportEnd(QLabel *label, const QObject *page, bool saved, const QString &refusal, const QString &path);
 
 // The header menu of the column under `pos` (header viewport coordinates), shown at the cursor.
 void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view);
@@ -159,16 +161,17 @@ void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink
     QObject::connect(worker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     QObject::connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
     QObject::connect(worker, &Worker::workerShowLog, page, [](const QString &text) { qDebug().noquote() << text; });
-    // A transfer that fails leaves no bar and no status behind.
+    // A transfer that fails leaves no bar behind and its reason as the status.
     QObject::connect(worker, &Worker::workerOnError, page, [page, link, progressBar, labelMessage](const QString &text) {
         link->end();
-        labelMessage->clear();
+        labelMessage->setText(text.simplified());
+        labelMessage->setToolTip(text);
         progressBar->hide();
         Prompt::warning(page, QStringLiteral("提示"), text);
     });
     QObject::connect(worker, &WorkerView::exportFinished, page, [page, link, progressBar, labelMessage](const QString &path) {
         link->end();
-        labelMessage->clear();
+        showExportEnd(labelMessage, page, true, QString(), path);
         Prompt::information(page, QStringLiteral("提示"), exportSucceededText(page, path));
         progressBar->hide();
     });
@@ -190,7 +193,7 @@ void exportTable(Page *page, const QString &baseName, const QString &sheetName, 
         const bool saved = exportSmallTable(doc, model, view, hasHead, &refusal);
         const QString path = TableExport::targetOf(doc);
         delete doc;
-        page->labelMessage->clear();
+        showExportEnd(page->labelMessage, page, saved, refusal, path);
         reportExport(page, saved, refusal, path);
         return;
     }

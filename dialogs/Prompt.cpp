@@ -146,8 +146,9 @@ QMessageBox::StandardButton showBox(QWidget *parent, const Request &request)
         return box.clicked != QMessageBox::NoButton ? box.clicked : box.escape;
     }
 
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
-    box.setTextFormat(Qt::PlainText);
+    // The box of createMessageBox: its least width keeps the title readable.
+    const std::unique_ptr<QMessageBox> shown(static_cast<QMessageBox *>(createMessageBox(parent, request)));
+    QMessageBox &box = *shown;
     // The informative line has no format of its own: text that could pass for markup is shown escaped.
     if (!request.informativeText.isEmpty())
         box.setInformativeText(Qt::mightBeRichText(request.informativeText)

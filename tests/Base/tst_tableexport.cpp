@@ -16,6 +16,7 @@
 
 #include <QBrush>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -150,6 +151,8 @@ private slots:
 
         const QStringList boxes = TablePageTest::messages(script);
         QCOMPARE(boxes.size(), finite ? 1 : 2);
+        // The status line keeps the end box's text, on one line, until the next step.
+        QCOMPARE(page.labelMessage->text(), boxes.last().mid(boxes.last().indexOf(QLatin1Char('|')) + 1).simplified());
         if (trashRefused) {
             QCOMPARE(boxes, QStringList{QStringLiteral("提示|导出失败：导出位置存在同名文件且无法删除：\n") + path});
             QCOMPARE(bytesOf(path), before);

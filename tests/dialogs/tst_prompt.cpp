@@ -354,6 +354,7 @@ private slots:
         }
         QString text;
         Qt::TextFormat format = Qt::AutoText;
+        int width = 0;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
@@ -364,6 +365,17 @@ private slots:
         Prompt::information(nullptr, QStringLiteral("提示"), QStringLiteral("<b>a.xlsx</b>"));
         QCOMPARE(text, QStringLiteral("<b>a.xlsx</b>"));
         QCOMPARE(format, Qt::PlainText);
+
+        // A box of two characters ("完成") is still wide enough for its title bar, title and window buttons.
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            width = box->width();
+            static_cast<QMessageBox *>(box)->done(QMessageBox::Ok);
+        });
+        Prompt::information(nullptr, QStringLiteral("提示"), QStringLiteral("完成"));
+        QVERIFY2(width >= QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("提示")) + 160,
+                 qPrintable(QString::number(width)));
     }
 
     // Thirty unreadable files: one box, each file on its line with its reason, the guesses once at the end, and

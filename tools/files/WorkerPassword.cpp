@@ -1,6 +1,7 @@
 #include "tools/files/WorkerPassword.h"
 
 #include "Base/UnreadableFiles.h"
+#include "workers/WorkbookBatch.h"
 
 #include <QAxObject>
 #include <QDir>
@@ -19,26 +20,34 @@ void WorkerPassword::slotToPassword(QStringList filePathList, PasswordInfo pwInf
         quitExcel();
         return;
     }
+    // Every workbook is rewritten in place: the end names those rewritten, and a failure names them and those left.
+    QStringList rewritten;
     for (int i = 0; i < count; ++i) {
-        if (!changePasswords(filePathList.at(i), pwInfo)) {
+        const QString error = changePasswords(filePathList.at(i), pwInfo);
+        if (!error.isEmpty()) {
+            QStringList left;
+            for (int j = i + 1; j < count; ++j)
+                left << QFileInfo(filePathList.at(j)).fileName();
+            emit workerOnError(error + WorkbookBatch::stopNote(rewritten, left, true));
             quitExcel();
             return;
         }
+        rewritten << QFileInfo(filePathList.at(i)).fileName();
         updateProgress((i + 1) * 100 / count);
-        emit workerShowLog(QStringLiteral("关闭：") + QFileInfo(filePathList.at(i)).fileName() + QLatin1Char('\n'));
+        emit workerShowLog(QStringLiteral("关闭：") + rewritten.last() + QLatin1Char('\n'));
         if (i + 1 < count && !running) {
             quitExcel();
             return;
         }
     }
-    if (running) {
-        emit workerShowLog(QStringLiteral("任务完成"));
-        emit workerFinished(QStringLiteral("任务完成"));
-    }
+    finishTask(QString(), rewritten.isEmpty() ? QString()
+                                              : QStringLiteral("已覆盖原文件%1个：\n%2")
+                                                    .arg(rewritten.size())
+                                                    .arg(rewritten.join(QLatin1Char('\n'))));
     quitExcel();
 }
 
-bool WorkerPassword::changePasswords(const QString &filePath, const PasswordInfo &info)
+QString WorkerPassword::changePasswords(const QString &filePath, const PasswordInfo &info)
 {
     const QString fileName = QFileInfo(filePath).fileName();
     const QString nativePath = QDir::toNativeSeparators(filePath);
@@ -55,10 +64,8 @@ bool WorkerPassword::changePasswords(const QString &filePath, const PasswordInfo
                                              false, 1, QString(""), info.modifyOld);
     else
         workBook = workBooks->querySubObject("Open(Variant,Variant,Variant,Variant)", nativePath, 0, false, 1);
-    if (!workBook) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::reasonNote(filePath));
-        return false;
-    }
+    if (!workBook)
+        return QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::reasonNote(filePath);
     emit workerShowLog(QStringLiteral("打开：") + fileName);
     const QVariant fileFormat = workBook->property("FileFormat");
     // The save counts only when the call did not fail and the file was rewritten; otherwise the workbook keeps
@@ -70,9 +77,5 @@ bool WorkerPassword::changePasswords(const QString &filePath, const PasswordInfo
     }, &reason);
     workBook->dynamicCall("Close(Variant)", 0);
     delete workBook;
-    if (!saved) {
-        emit workerOnError(saveFailure(fileName, reason));
-        return false;
-    }
-    return true;
+    return saved ? QString() : saveFailure(fileName, reason);
 }

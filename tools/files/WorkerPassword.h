@@ -17,6 +17,6 @@ public slots:
     void slotToPassword(QStringList filePathList, PasswordInfo pwInfo);
 
 private:
-    // Opens, saves and closes one workbook; false when the task ends with an error.
-    bool changePasswords(const QString &filePath, const PasswordInfo &info);
+    // Opens, saves and closes one workbook; the error that ends the task, empty when it was rewritten.
+    QString changePasswords(const QString &filePath, const PasswordInfo &info);
 };

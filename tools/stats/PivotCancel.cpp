@@ -143,9 +143,12 @@ void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
         return;
     QString refusal;
     if (!writeUnpivoted(info, doc.get()) || !TableExport::save(doc.get(), &refusal)) {
+        TablePage::showExportEnd(labelMessage, this, false, refusal, QString());
         TableExport::showRefusal(this, refusal);
         return;
     }
-    labelMessage->clear();
-    Prompt::information(this, QStringLiteral("提示"), QStringLiteral("导出成功：") + TableExport::targetOf(doc.get()));
+    const QString done = QStringLiteral("导出成功：") + TableExport::targetOf(doc.get());
+    labelMessage->setText(done);
+    labelMessage->setToolTip(done);
+    Prompt::information(this, QStringLiteral("提示"), done);
 }

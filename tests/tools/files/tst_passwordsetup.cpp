@@ -333,8 +333,10 @@ private slots:
             const QStringList log = run(page.get(), files, row.info);
             QVERIFY(log.value(0).startsWith(QStringLiteral("启动"))); // the suite started
             QCOMPARE(log.mid(1), (QStringList{"打开：a.xlsx", "关闭：a.xlsx", "打开：b.xlsm", "关闭：b.xlsm", "打开：c 表.xlsx",
-                                       "关闭：c 表.xlsx", "任务完成"}));
-            QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|任务完成"});
+                                       "关闭：c 表.xlsx", "任务完成", "已覆盖原文件3个：", "a.xlsx", "b.xlsm",
+                                       "c 表.xlsx"}));
+            QCOMPARE(PageTest::promptTexts(script),
+                     QStringList{"提示|任务完成\n已覆盖原文件3个：\na.xlsx\nb.xlsm\nc 表.xlsx"});
             for (const QString &file : files) {
                 const QString what = QStringLiteral("round %1, %2").arg(round).arg(QFileInfo(file).fileName());
                 const QJsonObject seen = describe(file, after[0]);
@@ -377,7 +379,7 @@ private slots:
         auto page = openPage();
         Prompt::Script script;
         QStringList log = run(page.get(), files, passwords("", "Ab3#x", "", "Md1@q"));
-        QCOMPARE(log.last(), QStringLiteral("任务完成"));
+        QCOMPARE(log.last(), QStringLiteral("d 表.xls"));
         for (const QString &file : files) {
             const bool xls = file.endsWith(QLatin1String(".xls"));
             const QJsonObject seen = xls ? describeXls(file, "Ab3#x") : describe(file, "Ab3#x");
@@ -392,7 +394,7 @@ private slots:
             QCOMPARE(engineFormat(file, "Ab3#x", "Md2@q"), 0);
         }
         log = run(page.get(), files, passwords("Ab3#x", "", "Md1@q", ""));
-        QCOMPARE(log.last(), QStringLiteral("任务完成"));
+        QCOMPARE(log.last(), QStringLiteral("d 表.xls"));
         for (const QString &file : files) {
             const bool xls = file.endsWith(QLatin1String(".xls"));
             const QJsonObject seen = xls ? describeXls(file) : describe(file);
@@ -447,7 +449,9 @@ private slots:
         QVERIFY(!describe(files.at(0), "Xy9!z").isEmpty());
         QCOMPARE(bytesOf(files.at(1)), second);
         QCOMPARE(bytesOf(files.at(2)), third);
-        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|打开工作簿失败：\nb.xlsx\n文件有密码保护"));
+        QCOMPARE(PageTest::promptTexts(script).last(),
+                 QStringLiteral("提示|打开工作簿失败：\nb.xlsx\n文件有密码保护\n\n已完成1个（已覆盖原文件）：a.xlsx\n"
+                                "未处理1个：c.xlsx\n出错的文件和未处理的文件保持原样"));
         QVERIFY(!log.contains(QStringLiteral("任务完成")));
     }
 

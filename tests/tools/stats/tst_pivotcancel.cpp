@@ -14,6 +14,7 @@
 #include <GridStore.h>
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -218,6 +219,7 @@ private slots:
         run({1, "B-C", "月份;金额"});
         QCOMPARE(script.requests().value(0).directory, desktopPath + "/one-二维转一维.xlsx");
         QCOMPARE(messages(script), QStringList{"提示|导出成功：" + out});
+        QCOMPARE(page->labelMessage->text(), "导出成功：" + out); // the status keeps the end
         TABULON_VERIFY_LINT(out);
         QCOMPARE(read(out), QStringLiteral("sheet 工资\n人员|月份|金额\n张三|1月|100\n张三|2月|200\n李四|1月|300\n李四|2月|400"));
     }
