@@ -152,8 +152,8 @@ bool SheetDoc::openSheet(int index)
         opened = openXlsxSheet(index);
         break;
     case XlsType:
-        if (index < 0 || index >= m_xlsTabs.size()) {
-            emit signExcelError(QStringLiteral("工作表序号超范围：%1 没有第%2个工作表").arg(m_filePath, QString::number(index + 1)));
+        if (index < 0 || index >= m_xlsTabs.size()) { // the xls reader's own words for a sheet it does not have
+            emit signExcelError(QStringLiteral("工作表打开失败：%1").arg(m_filePath));
         } else if (m_xlsTabs.at(index) < 0) { // a chart sheet has no cells to open
             emit signExcelError(QStringLiteral("打开工作表失败：%1 %2").arg(m_filePath, sheetName(index)));
         } else {
