@@ -1,4 +1,4 @@
-// The workbook globals: BOF, CODEPAGE, WINDOW1, DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE, BOUNDSHEET,
+// The workbook globals: BOF, CODEPAGE, the workbook's protection, WINDOW1, DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE, BOUNDSHEET,
 // SST with EXTSST, EOF; and the palette, fonts and XFs the workbook's formats turn into.
 #include "writerdata.h"
 
