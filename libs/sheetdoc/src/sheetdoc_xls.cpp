@@ -1087,6 +1087,13 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
     QVector<int> written(book->sheetCount(), -1);
     QStringList writtenNames;
     std::vector<Xls::Writer::ChartSheetTab> chartTabs;
+    // The file's chart sheets the model holds as themselves: a copy of one is its records once more.
+    QSet<int> originalCharts;
+    if (source) {
+        for (auto chart = source->chartSheets.cbegin(); chart != source->chartSheets.cend(); ++chart)
+            if (!source->copies.contains(chart.key()) && !skipped.contains(chart.key()))
+                originalCharts.insert(chart.value());
+    }
     for (int s = 0; s < book->sheetCount(); ++s) {
         const Xlsx::AbstractSheet *abstract = book->sheet(s);
         const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(abstract);
@@ -1094,12 +1101,12 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
             continue;
         // The file's own chart sheets go back from its records, where the model has them now; a copy of one as its
         // records again, under its own name, where the writer can give them twice.
+        const bool chartCopy = source && source->copies.contains(s) && originalCharts.contains(source->chartSheets.value(s, -1));
         if (!sheet && source && source->chartSheets.contains(s)
-            && (!std::any_of(chartTabs.cbegin(), chartTabs.cend(),
-                             [&](const Xls::Writer::ChartSheetTab &tab) { return tab.chart == source->chartSheets.value(s); })
-                || writer.canCopyChartSheet(source->chartSheets.value(s)))) {
+            && (!chartCopy || writer.canCopyChartSheet(source->chartSheets.value(s)))) {
             Xls::Writer::ChartSheetTab tab;
             tab.chart = source->chartSheets.value(s);
+            tab.copy = chartCopy;
             tab.after = int(writtenNames.size()) - 1;
             tab.name = names.value(s).toStdString();
             tab.visibility = visibilityOf(abstract->sheetState());

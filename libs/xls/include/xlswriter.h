@@ -366,12 +366,14 @@ public:
     // given by its number among the source's chart sheets (from 0, in tab order). One placed goes right after the
     // workbook's sheet `after` (-1: before every sheet), after those placed there before it, under `name` and in
     // `visibility`; one `kept` stays after the sheet that stood before it in the file, as it was. Once set, a chart
-    // sheet of the source it does not give is left out. Without it, every one is kept. A chart given again is a copy
-    // of it (the same records under the tab's name), which only one without a drawing of its own can be
-    // (canCopyChartSheet): a copy of another fails the save (KeptRecord, "a chart sheet").
+    // sheet of the source it does not give is left out. Without it, every one is kept. A `copy` is the chart sheet's
+    // records once more under the tab's name, without those only one sheet may hold; only a chart sheet without a
+    // drawing of its own can have one (canCopyChartSheet): a copy of another fails the save (KeptRecord, "a chart
+    // sheet").
     struct ChartSheetTab {
         int chart = 0;
         bool kept = false;
+        bool copy = false;
         int after = -1;
         std::string name; // UTF-8
         SheetVisibility visibility = SheetVisibility::Visible;

@@ -604,8 +604,8 @@ void orderTabs(const Writer &writer, const SourceBook *source, ResolvedBook &boo
     const auto entryOf = [&](size_t k, const Writer::ChartSheetTab *tab) {
         ResolvedBook::ChartTab chart;
         chart.sheet = k;
-        chart.copy = placed[k];
-        placed[k] = true;
+        chart.copy = (tab && tab->copy) || placed[k];
+        placed[k] = placed[k] || !chart.copy;
         if (tab) {
             chart.renamed = true;
             toUtf16(tab->name, chart.name);
