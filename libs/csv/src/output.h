@@ -572,27 +572,31 @@ private:
             }
             if (quoted)
                 *o++ = '"';
-            // The marked characters in order; the plain runs between them copied as bytes.
+            // The marked characters in order, a run of characters beyond ASCII together; the plain runs between
+            // them copied as bytes.
             quint32 from = start;
-            for (quint32 word = start >> 6; word <= (end - 1) >> 6; ++word) {
-                quint64 marks = special[word] | beyond[word];
-                if (word == start >> 6)
-                    marks &= ~quint64(0) << (start & 63);
-                if (word == (end - 1) >> 6 && (end & 63))
-                    marks &= ~(~quint64(0) << (end & 63));
-                for (; marks; marks &= marks - 1) {
-                    const quint32 at = (word << 6) + quint32(__builtin_ctzll(marks));
-                    if (at < from)
-                        continue; // the second half of a surrogate pair already written
-                    copyBytes(ascii + from, at - from, o);
-                    o += at - from;
+            for (;;) {
+                quint32 word = from >> 6;
+                quint64 marks = (special[word] | beyond[word]) & (~quint64(0) << (from & 63));
+                while (!marks && ++word << 6 < end)
+                    marks = special[word] | beyond[word];
+                const quint32 at = marks ? std::min(end, (word << 6) + quint32(__builtin_ctzll(marks))) : end;
+                copyBytes(ascii + from, at - from, o);
+                o += at - from;
+                if (at == end)
+                    break;
+                const char16_t *p = text + at;
+                if (*p < 0x80) {
+                    if (*p == '"')
+                        *o++ = '"';
+                    *o++ = char(*p);
                     from = at + 1;
-                    const char16_t c = text[at];
-                    if (c < 0x80) {
-                        if (c == '"')
-                            *o++ = '"';
-                        *o++ = char(c);
-                    } else if (Gbk) {
+                    continue;
+                }
+                const char16_t *const stop = text + end;
+                do {
+                    const char16_t c = *p;
+                    if (Gbk) {
                         const quint16 g = m_gbkBytes[c];
                         if (g == 0)
                             return failRow(text + start, end - start);
@@ -608,21 +612,23 @@ private:
                         o[1] = char(0x80 | ((c >> 6) & 0x3F));
                         o[2] = char(0x80 | (c & 0x3F));
                         o += 3;
-                    } else if (c <= 0xDBFF && at + 1 < end && QChar::isLowSurrogate(text[at + 1])) {
-                        const uint code = QChar::surrogateToUcs4(c, text[at + 1]);
+                    } else if (c <= 0xDBFF && p + 1 < stop && QChar::isLowSurrogate(p[1])) {
+                        const uint code = QChar::surrogateToUcs4(c, p[1]);
                         o[0] = char(0xF0 | (code >> 18));
                         o[1] = char(0x80 | ((code >> 12) & 0x3F));
                         o[2] = char(0x80 | ((code >> 6) & 0x3F));
                         o[3] = char(0x80 | (code & 0x3F));
                         o += 4;
-                        from = at + 2;
+                        ++p;
                     } else {
                         return failRow(text + start, end - start);
                     }
-                }
+                    ++p;
+                } while (p < stop && *p >= 0x80);
+                from = quint32(p - text);
+                if (from == end)
+                    break;
             }
-            copyBytes(ascii + from, end - from, o);
-            o += end - from;
             if (quoted)
                 *o++ = '"';
             start = end;
