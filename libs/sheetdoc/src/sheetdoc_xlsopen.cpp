@@ -225,8 +225,11 @@ void SheetDocPrivate::protectAsXlsSheet(const Xls::SheetProtection &protection, 
     Xlsx::setSheetProtection(to, attributes);
 }
 
-void SheetDocPrivate::protectAsXlsWorkbook(const Xls::WorkbookProtection &protection, Xlsx::Workbook &to)
+void SheetDocPrivate::protectAsXlsWorkbook(const Xls::Workbook &book, Xlsx::Workbook &to)
 {
+    if (const std::optional<uint16_t> hash = book.modifyPasswordHash())
+        to.setFileSharing({{QStringLiteral("reservationPassword"), legacyHashText(*hash)}});
+    const Xls::WorkbookProtection protection = book.workbookProtection();
     if (!protection.structure && !protection.windows)
         return;
     QVector<QPair<QString, QString>> attributes;
@@ -292,9 +295,7 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
     }
     if (!book || book->sheetCount() == 0)
         return false;
-    if (const std::optional<uint16_t> hash = book->modifyPasswordHash())
-        document.workbook()->setFileSharing({{QStringLiteral("reservationPassword"), legacyHashText(*hash)}});
-    SheetDocPrivate::protectAsXlsWorkbook(book->workbookProtection(), *document.workbook());
+    SheetDocPrivate::protectAsXlsWorkbook(*book, *document.workbook());
     extras.objects = book->hasDrawings() || book->hasMacros();
     // The print area and titles of a sheet go into the model; the other names stay beside it.
     QVector<Xls::Workbook::DefinedName> printNames;

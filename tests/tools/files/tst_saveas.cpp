@@ -9,6 +9,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/support/passwordfixtures.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/awkwardbook.h"
 #include "tests/support/stagedreplace.h"
@@ -821,16 +822,18 @@ for sheet in book.sheets():
     {
         QTest::addColumn<QString>("office"); // empty: normal mode
         QTest::addColumn<QString>("book");   // lockStructure, lockWindows, workbookPassword as xlwt is told
-        QTest::addColumn<QString>("expected"); // the xlsx's wb.security, then each sheet's protection, by openpyxl
+        QTest::addColumn<QString>("expected"); // wb.security and the password to modify, then each sheet's protection and page setup
         const struct {
             const char *name, *book, *expected;
-        } books[] = {{"structure with a password", "1 0 abc", "True None CC1A|表 - -|护 True CC8C"},
-                     {"structure without a password", "1 0 -", "True None None|表 - -|护 True CC8C"},
-                     {"windows only", "0 1 -", "None True None|表 - -|护 True CC8C"},
-                     {"nothing locked, a password kept", "0 0 abc", "none|表 - -|护 True CC8C"}};
+        } books[] = {{"structure with a password", "1 0 abc", "True None CC1A CE90"},
+                     {"structure without a password", "1 0 -", "True None None CE90"},
+                     {"windows only", "0 1 -", "None True None CE90"},
+                     {"nothing locked, a password kept", "0 0 abc", "none CE90"}};
+        const QString sheets = QStringLiteral("|表 - - portrait -|护 True CC8C landscape 季度报表");
         for (const char *office : {"", "Excel", "WPS"})
             for (const auto &book : books)
-                QTest::addRow("%s: %s", *office ? office : "normal", book.name) << office << book.book << book.expected;
+                QTest::addRow("%s: %s", *office ? office : "normal", book.name)
+                    << office << book.book << QString::fromUtf8(book.expected) + sheets;
     }
 
     void xlsProtectionToXlsx()
@@ -840,7 +843,7 @@ for sheet in book.sheets():
         QFETCH(QString, expected);
         const QString in = m_in.path + "/in", out = m_in.path + "/out";
         QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
-        const QString input = in + "/guard.xls";
+        const QString made0 = m_in.path + "/guard0.xls", input = in + "/guard.xls";
         // xlwt writes the globals' PASSWORD empty: the workbook's password is given through its record.
         TABULON_PYTHON(made, QStringLiteral(R"(
 import sys, xlwt
@@ -856,9 +859,15 @@ s = wb.add_sheet("护")
 s.write(0, 0, "p")
 s.protect = True
 s.password = "xyz"
+s.portrait = False
+s._Worksheet__header_str = "&C季度报表"  # the setter wants bytes it cannot decode
 wb.save(sys.argv[1])
 )"),
-                       {input, book});
+                       {made0, book});
+        // The password to modify goes in as Excel writes it (FILESHARING).
+        const TestSupport::ProcessResult shared
+            = PasswordFixtures::run(QStringLiteral("xls_fixtures.py"), {"protect", made0, input, "", "m", "rc4"});
+        QVERIFY2(shared.ok(), qPrintable(shared.errors));
         const QString written = out + "/guard.xlsx";
         if (office.isEmpty()) {
             SheetDoc doc(input);
@@ -872,13 +881,16 @@ wb.save(sys.argv[1])
         }
         TABULON_VERIFY_LINT(written);
         TABULON_PYTHON(read, QStringLiteral(R"(
-import sys, openpyxl
+import re, sys, zipfile, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 g = wb.security
+shared = re.search(r'reservationPassword=.(\w+)', zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml").decode())
 lines = ["%s %s %s" % (g.lockStructure, g.lockWindows, g.workbookPassword) if g else "none"]
+lines[0] += " " + (shared.group(1) if shared else "-")
 for ws in wb.worksheets:
     p = ws.protection
-    lines.append("%s %s %s" % (ws.title, p.sheet or "-", p.password or "-"))
+    lines.append("%s %s %s %s %s" % (ws.title, p.sheet or "-", p.password or "-", ws.page_setup.orientation,
+                                     ws.oddHeader.center.text if ws.title == "护" else "-"))
 print("|".join(lines))
 )"),
                        {written});
