@@ -1,4 +1,5 @@
 # Writes chartsheets.xls into the folder argv[1] (see biffwriter.py): a report whose charts are sheets of their own.
+# argv[2], when given, is the text of the worksheet "Plain"'s A1 ("plain" otherwise).
 #
 # First the chart sheet "趋势", a line chart of C2:C5. Sheet "Data": 月份, 销量, 成本 in A1:C1 and four months below.
 # Then the chart sheet "柱形图": a column chart titled "销量" of B2:B5 and C2:C5 (named by B1 and C1) over the months
@@ -59,7 +60,7 @@ data = (dimensions(0, 5, 0, 3) + label(0, 0, "月份") + label(0, 1, "销量") +
         + b"".join(label(r, 0, "%d月" % r) + number(r, 1, 10 * r) + number(r, 2, 4 * r) for r in range(1, 5)))
 references = rec(0x01AE, struct.pack("<HH", 7, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 1, 1))
 book = workbook([("趋势", line, CHART_SHEET), ("Data", data), ("柱形图", column, CHART_SHEET),
-                 ("Plain", label(0, 0, "plain")), ("饼图", pie, CHART_SHEET, 1), ("曲面", surface, CHART_SHEET),
+                 ("Plain", label(0, 0, sys.argv[2] if len(sys.argv) > 2 else "plain")), ("饼图", pie, CHART_SHEET, 1), ("曲面", surface, CHART_SHEET),
                  ("面积", area, CHART_SHEET)], extra_globals=references)
 with open(os.path.join(sys.argv[1], "chartsheets.xls"), "wb") as f:
     f.write(compound({"Workbook": book}))
