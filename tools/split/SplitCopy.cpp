@@ -118,7 +118,10 @@ void TrimmedCopy::close()
 
 QHash<QString, QStringList> takeLeftOut(QStringList &notes, const QStringList &sheets)
 {
-    static const QRegularExpression unconverted(QStringLiteral("^【[^】]*】【(.*)】中的([^】]+)无法转换，已略过$"));
+    // "…中的图表无法转换，已略过", or a copied sheet's chart reading a sheet not copied with it:
+    // "…中的图表（读取的工作表【…】不在输出中）无法复制，已略过".
+    static const QRegularExpression unconverted(
+        QStringLiteral("^【[^】]*】【(.*)】中的([^】（]+)(?:（读取的工作表【.*】不在输出中）无法复制|无法转换)，已略过$"));
     QHash<QString, QStringList> kinds;
     for (auto note = notes.begin(); note != notes.end();) {
         const QRegularExpressionMatch match = unconverted.match(*note);

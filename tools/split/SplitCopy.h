@@ -59,8 +59,9 @@ private:
     bool m_csv = false;
 };
 
-// Takes out of a save's `notes` those naming the kinds of objects of a sheet it could not convert (of one of
-// `sheets`, when given), giving the kinds by the name of the sheet; the other notes stay.
+// Takes out of a save's `notes` those naming the kinds of objects of a sheet it left out, as it could not convert
+// them or they read a sheet it does not hold (of one of `sheets`, when given), giving the kinds by the name of the
+// sheet; the other notes stay.
 QHash<QString, QStringList> takeLeftOut(QStringList &notes, const QStringList &sheets = QStringList());
 
 // Deletes the whole rows of `runs` (ascending) from the last run to the first, so the numbers of the runs above
