@@ -8,6 +8,7 @@
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
 #include "testsupport.h"
+#include "tests/support/chartsheetbook.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
@@ -238,16 +239,13 @@ void TablePageLoadTest::chartSheetsAreNotOffered()
 {
     QFETCH(QString, format);
     QTemporaryDir in;
-    QString path = in.filePath(QStringLiteral("chartsheet01.xlsx"));
+    const QString path = ChartSheetBook::place(format, in.path());
+    QVERIFY(!path.isEmpty());
     if (format == QLatin1String("xls")) {
-        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {in.path()}).ok());
-        path = in.filePath(QStringLiteral("chartsheets.xls"));
         onNextModal([](QWidget *modal) { // the sheet choice lists every tab: Data is the second
             modal->findChild<QTableWidget *>()->item(1, 0)->setCheckState(Qt::Checked);
             QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
         });
-    } else {
-        QVERIFY(QFile::copy(TestSupport::excelCorpusDir() + QStringLiteral("/chartsheet01.xlsx"), path));
     }
     Page page(false);
     Prompt::Script script;

@@ -11,6 +11,7 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "evaluatorready.h"
 #include "testsupport.h"
+#include "tests/support/chartsheetbook.h"
 #include "tests/support/awkwardbook.h"
 
 #include <SheetDoc.h>
@@ -795,19 +796,13 @@ void DiffSheetTest::chartSheetsArePassed()
 {
     QFETCH(QString, format);
     QTemporaryDir in;
-    QString templ = in.filePath(QStringLiteral("chartsheet01.xlsx"));
+    const QString templ = ChartSheetBook::place(format, in.path());
+    QVERIFY(!templ.isEmpty());
     QString passed = QStringLiteral("图表工作表【%1】没有单元格，跳过");
-    if (format == QLatin1String("xls")) {
-        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {in.path()}).ok());
-        templ = in.filePath(QStringLiteral("chartsheets.xls"));
-        passed = passed.arg(QStringLiteral("趋势"));
-    } else {
-        QVERIFY(QFile::copy(TestSupport::excelCorpusDir() + QStringLiteral("/chartsheet01.xlsx"), templ));
-        SheetDoc doc(templ);
-        for (int i = 0; i < doc.sheetCount(); ++i)
-            if (doc.isChartSheet(i))
-                passed = passed.arg(doc.sheetName(i));
-    }
+    SheetDoc doc(templ);
+    for (int i = 0; i < doc.sheetCount(); ++i)
+        if (doc.isChartSheet(i))
+            passed = passed.arg(doc.sheetName(i));
     const QString batch = in.filePath(QStringLiteral("copy.") + format);
     QVERIFY(QFile::copy(templ, batch));
     const Run run = runTask(templ, {batch}, DiffSheetInfo{});

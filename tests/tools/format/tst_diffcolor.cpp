@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "passwordfixtures.h"
 #include "tools/format/WorkerDiffColorCom.h"
+#include "tests/support/chartsheetbook.h"
 #include "workers/FileAccess.h"
 #include "tests/support/stagedreplace.h"
 #include "workers/WorkerCom.h"
@@ -715,16 +716,13 @@ void DiffColorTest::chartSheetsAreNotOffered()
     QFETCH(QString, format);
     QFETCH(QString, office);
     QTemporaryDir in;
-    QString input = in.filePath(QStringLiteral("chartsheet01.xlsx"));
+    const QString input = ChartSheetBook::place(format, in.path());
+    QVERIFY(!input.isEmpty());
     if (format == QLatin1String("xls")) {
-        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {in.path()}).ok());
-        input = in.filePath(QStringLiteral("chartsheets.xls"));
         onNextModal([](QWidget *modal) { // the sheet choice lists every tab: Data is the second
             modal->findChild<QTableWidget *>()->item(1, 0)->setCheckState(Qt::Checked);
             QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
         });
-    } else {
-        QVERIFY(QFile::copy(TestSupport::excelCorpusDir() + QStringLiteral("/chartsheet01.xlsx"), input));
     }
     const auto sheetsOf = [](const QString &path) {
         SheetDoc doc(path);

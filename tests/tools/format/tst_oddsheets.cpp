@@ -3,6 +3,7 @@
 // alternate-row colours and replace work on the rows and columns up to the last value, end, and keep the file
 // small. A workbook Excel wrote with a chart sheet: every per-workbook tool passes the chart sheet over.
 #include "testsupport.h"
+#include "tests/support/chartsheetbook.h"
 #include "tools/cells/HideCell.h"
 #include "tools/cells/InsertCell.h"
 #include "tools/cells/RemoveCell.h"
@@ -272,20 +273,6 @@ private slots:
         }
     }
 
-    // A workbook Excel wrote with a chart sheet, or an xls report whose first tab is a chart sheet
-    // (make_chartsheets.py), in the folder `dir`.
-    static QString chartSheetBook(const QString &format, const QString &dir)
-    {
-        QDir().mkpath(dir);
-        if (format == QLatin1String("xls"))
-            return TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {dir}).ok()
-                ? QDir(dir).filePath(QStringLiteral("chartsheets.xls"))
-                : QString();
-        const QString input = QDir(dir).filePath(QStringLiteral("chartsheet01.xlsx"));
-        return QFile::copy(TestSupport::excelCorpusDir() + QStringLiteral("/chartsheet01.xlsx"), input) ? input
-                                                                                                       : QString();
-    }
-
     // The sheets of a workbook in tab order, a chart sheet marked.
     static QStringList sheetsOf(const QString &path)
     {
@@ -302,7 +289,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, format);
         QTemporaryDir folder;
-        const QString input = chartSheetBook(format, folder.filePath(QStringLiteral("in")));
+        const QString input = ChartSheetBook::place(format, folder.filePath(QStringLiteral("in")));
         QVERIFY(!input.isEmpty());
         const QStringList before = sheetsOf(input);
         const Run run = runTool(tool, mode, input, folder.path());

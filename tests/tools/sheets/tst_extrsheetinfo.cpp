@@ -7,6 +7,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
+#include "tests/support/chartsheetbook.h"
 
 #include <GridStore.h>
 #include <officetestseam.h>
@@ -230,11 +231,8 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QStringList, expected);
-        const QString path = m_folders.in + "/" + file;
-        if (file.endsWith(".xls"))
-            QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {m_folders.in}).ok());
-        else
-            QVERIFY(QFile::copy(TestSupport::excelCorpusDir() + "/" + file, path));
+        const QString path = ChartSheetBook::place(QFileInfo(file).suffix(), m_folders.in);
+        QCOMPARE(QFileInfo(path).fileName(), file);
         QStringList first;
         for (const QString &mode : Modes) {
             const Sent sent = runWorker(mode, {path});
