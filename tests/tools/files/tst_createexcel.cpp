@@ -1071,7 +1071,7 @@ wb.save(sys.argv[1])
         QString templatePath = in("图表.xlsx");
         const QString task = in("任务.xlsx");
         if (format == "xls") {
-            QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {in(QString()), "{姓名}"}).ok());
+            QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {in(QString()), "--plain={姓名}"}).ok());
             templatePath = in("chartsheets.xls");
         } else {
             TABULON_PYTHON(made, QStringLiteral(R"(
