@@ -285,6 +285,8 @@ int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
         // From the last sheet to the first, so that the first, where the data usually is, stays open for the load.
         const int count = doc->sheetCount();
         for (int i = count - 1; i >= 0; --i) {
+            if (doc->isChartSheet(i)) // no cells to show
+                continue;
             if (!openBoundedSheet(doc, i))
                 qDebug() << "open faild" << i;
             else if (doc->m_rows > 0)
@@ -308,6 +310,11 @@ int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
     // The dialog's report comes before exec returns; nothing may reach `chosen` afterwards.
     QObject::disconnect(dialog, nullptr, page, nullptr);
     dialog->deleteLater();
+    if (chosen >= 0 && doc->isChartSheet(chosen)) {
+        Prompt::information(page, QStringLiteral("提示"),
+                            QStringLiteral("【%1】的图表工作表【%2】没有单元格").arg(fileName, doc->sheetName(chosen)));
+        return -1;
+    }
     return chosen;
 }
 

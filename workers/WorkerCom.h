@@ -111,8 +111,10 @@ public:
     // with the path. The notes of what the save left out name a working copy as `shownAs` (the user's file name)
     // when given. A file already at `path` stays byte for byte until the new one is written whole beside it, which
     // then takes its place, the old one going to the recycle bin (one that will not go fails the save with
-    // "导出失败：导出位置存在同名文件且无法删除：" and the path).
-    bool saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat = 51, const QString &shownAs = QString());
+    // "导出失败：导出位置存在同名文件且无法删除：" and the path). With `notes`, the notes of a save that went through
+    // are added there for the caller to word instead of being logged.
+    bool saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat = 51, const QString &shownAs = QString(),
+                    QStringList *notes = nullptr);
     // Saves a workbook into its own file ("Save()"), `path`. Done only when the call reported no failure (the
     // Microsoft form answers true; the WPS form may answer nothing, but an answer of false fails) and the file
     // there was rewritten. Reports nothing itself: the caller words the failure, with `reason` (when given)

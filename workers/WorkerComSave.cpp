@@ -83,15 +83,22 @@ bool WorkerCom::checkedSaveCall(QAxObject *workBook, const QString &path,
 // What the engine left out of a workbook it saved (objects of xls sheets it could not convert, what an xls file
 // cannot hold) is logged, so that a save never passes for complete when it was not. A note naming the workbook as
 // `bookName` (a working copy's) names it as `shownAs` (the user's file) instead.
+static QStringList saveNotes(QAxObject *workBook, const QString &bookName, const QString &shownAs)
+{
+    const QString named = QStringLiteral("【%1】").arg(bookName);
+    QStringList notes = Office::takeSaveNotes(workBook);
+    for (QString &note : notes) {
+        if (!bookName.isEmpty() && !shownAs.isEmpty() && note.startsWith(named))
+            note.replace(0, named.size(), QStringLiteral("【%1】").arg(shownAs));
+    }
+    return notes;
+}
+
 static void logSaveNotes(WorkerCom *worker, QAxObject *workBook, const QString &bookName = QString(),
                          const QString &shownAs = QString())
 {
-    const QString named = QStringLiteral("【%1】").arg(bookName);
-    for (QString note : Office::takeSaveNotes(workBook)) {
-        if (!bookName.isEmpty() && !shownAs.isEmpty() && note.startsWith(named))
-            note.replace(0, named.size(), QStringLiteral("【%1】").arg(shownAs));
+    for (const QString &note : saveNotes(workBook, bookName, shownAs))
         emit worker->workerWarning(note);
-    }
 }
 
 bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *reason, const QString &shownAs)
@@ -129,7 +136,8 @@ QString WorkerCom::saveFailure(const QString &path, const QString &reason)
     return QStringLiteral("保存失败：\n") + path + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
 }
 
-bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat, const QString &shownAs)
+bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat, const QString &shownAs,
+                           QStringList *notes)
 {
     // The name before the SaveAs, which renames the workbook after its new file.
     const QString bookName = shownAs.isEmpty() ? QString() : workBook->property("Name").toString();
@@ -160,6 +168,9 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFor
         emit workerOnError(error);
         return false;
     }
-    logSaveNotes(this, workBook, bookName, shownAs);
+    if (notes)
+        *notes += saveNotes(workBook, bookName, shownAs);
+    else
+        logSaveNotes(this, workBook, bookName, shownAs);
     return true;
 }

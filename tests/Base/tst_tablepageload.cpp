@@ -8,6 +8,7 @@
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
 #include "testsupport.h"
+#include "tests/support/chartsheetbook.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTimer>
 
 using namespace TablePageTest;
@@ -100,6 +103,8 @@ private slots:
     void closingThePageDuringTheOpen_data();
     void closingThePageDuringTheOpen();
     void theChosenSheetIsReadOnce();
+    void chartSheetsAreNotOffered_data();
+    void chartSheetsAreNotOffered();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -218,6 +223,39 @@ void TablePageLoadTest::theChosenSheetIsReadOnce()
     QCOMPARE(page.model()->data(1, 1).toString(), QStringLiteral("乙"));
     QCOMPARE(page.view->sheetName, QStringLiteral("数据"));
     QCOMPARE(messages(script), QStringList());
+    delete page.page;
+}
+
+void TablePageLoadTest::chartSheetsAreNotOffered_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xls") << "xls";
+    QTest::newRow("xlsx") << "xlsx";
+}
+
+// A workbook with chart sheets (an xls whose first tab is one, a workbook Excel wrote): the sheets with cells are
+// offered, without an error for the chart sheets, and the chosen one loads.
+void TablePageLoadTest::chartSheetsAreNotOffered()
+{
+    QFETCH(QString, format);
+    QTemporaryDir in;
+    const QString path = ChartSheetBook::place(format, in.path());
+    QVERIFY(!path.isEmpty());
+    if (format == QLatin1String("xls")) {
+        onNextModal([](QWidget *modal) { // the sheet choice lists every tab: Data is the second
+            modal->findChild<QTableWidget *>()->item(1, 0)->setCheckState(Qt::Checked);
+            QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+        });
+    }
+    Page page(false);
+    Prompt::Script script;
+    PageTest::drop(page.page, {path});
+    QTRY_VERIFY_WITH_TIMEOUT(!page.transferring(), 60000);
+    QCOMPARE(messages(script), QStringList());
+    SheetDoc doc(path);
+    const int shown = doc.sheetNames().indexOf(page.view->sheetName);
+    QVERIFY(shown >= 0 && !doc.isChartSheet(shown));
+    QVERIFY(page.model()->rowCount() > 0);
     delete page.page;
 }
 

@@ -299,6 +299,12 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
         const int partner = partners.at(i);
         if (partner < 0)
             continue;
+        // A chart sheet has no cells to compare.
+        if (doc1->isChartSheet(i) || doc2->isChartSheet(partner)) {
+            emit workerShowLog(QStringLiteral("图表工作表【%1】没有单元格，跳过")
+                                   .arg(doc1->isChartSheet(i) ? names1.value(i) : names2.value(partner)));
+            continue;
+        }
         if (!doc1->openSheet(i)) {
             fail(QStringLiteral("打开工作表失败：") + templateName);
             return false;

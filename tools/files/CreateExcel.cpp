@@ -125,6 +125,7 @@ struct TemplateScan
     QStringList errors;      // what the document reported
     bool sheetFailed = false; // a sheet did not open
     QStringList emptySheets;
+    QStringList chartSheets; // no cells, so no placeholders
     QString sheetName;       // the sheet holding the placeholders
     int sheetIndex = -1;
     KeyMap keyMap;
@@ -140,6 +141,10 @@ void scanTemplate(const QString &path, TemplateScan &scan)
         return;
     const int count = document.sheetCount();
     for (int index = 0; index < count; ++index) {
+        if (document.isChartSheet(index)) {
+            scan.chartSheets << document.sheetName(index);
+            continue;
+        }
         if (!document.openSheet(index)) {
             scan.sheetFailed = true;
             return;
@@ -209,6 +214,8 @@ bool CreateExcel::parseTemplate()
         Prompt::information(this, QStringLiteral("提示"), QStringLiteral("打开工作表失败"));
         return false;
     }
+    for (const QString &name : qAsConst(scan.chartSheets))
+        taskCycle->appendLog(QStringLiteral("图表工作表【%1】没有单元格，跳过").arg(name));
     for (const QString &name : qAsConst(scan.emptySheets))
         taskCycle->appendLog(QStringLiteral("跳过空表：") + name);
     keyMap = scan.keyMap;

@@ -245,7 +245,7 @@ void DiffColor::loadFile(const QString &path)
         return;
     QList<int> usable;
     for (int i = 0; i < doc.sheetCount(); ++i) {
-        if (doc.openSheet(i) && doc.m_rows >= 1)
+        if (!doc.isChartSheet(i) && doc.openSheet(i) && doc.m_rows >= 1) // a chart sheet has no cells to colour
             usable.append(i);
     }
     if (usable.isEmpty()) {
@@ -264,6 +264,11 @@ void DiffColor::loadFile(const QString &path)
     if (index < 0)
         return;
     const QString newSheetName = doc.sheetName(index);
+    if (doc.isChartSheet(index)) {
+        Prompt::information(this, QStringLiteral("提示"),
+                            QStringLiteral("【%1】的图表工作表【%2】没有单元格").arg(fileName, newSheetName));
+        return;
+    }
     if (!doc.openSheet(index)) {
         Prompt::information(this, QStringLiteral("提示"), fileName + QStringLiteral("中选择的工作表加载失败"));
         return;

@@ -125,14 +125,16 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
         const int count = doc.sheetCount();
         emit workerMessage(QStringLiteral("%1/%2").arg(k).arg(n));
         for (int i = 0; i < count && running && !failed; ++i) {
-            if (!doc.openSheet(i)) {
+            // A chart sheet is listed without cells, as the call mode lists it.
+            const bool chart = doc.isChartSheet(i);
+            if (!chart && !doc.openSheet(i)) {
                 failed = true;
                 break;
             }
             SheetInfoE record = file;
             record.sheetName = doc.sheetName(i);
             // The used range, formatted blanks included, as the call mode reads it.
-            const Xlsx::CellRange used = doc.usedRange();
+            const Xlsx::CellRange used = chart ? Xlsx::CellRange() : doc.usedRange();
             record.rows = used.isValid() ? used.lastRow() : 0;
             record.cols = used.isValid() ? used.lastColumn() : 0;
             // xlsx and xls sheets carry a visibility; a csv sheet is shown.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace SplitCopy {
 
@@ -92,10 +93,10 @@ bool TrimmedCopy::keepOnlySheet(const QString &name)
     return found;
 }
 
-bool TrimmedCopy::saveAs(const QString &path)
+bool TrimmedCopy::saveAs(const QString &path, QStringList *notes)
 {
     // The log names the user's file, never the working copy.
-    const bool saved = m_worker->saveAsXlsx(m_book, path, 51, m_inputName);
+    const bool saved = m_worker->saveAsXlsx(m_book, path, 51, m_inputName, notes);
     close();
     return saved;
 }
@@ -113,6 +114,27 @@ void TrimmedCopy::close()
         QFile::remove(m_workingPath);
         m_workingPath.clear();
     }
+}
+
+QHash<QString, QStringList> takeLeftOut(QStringList &notes, const QStringList &sheets)
+{
+    // "…中的图表无法转换，已略过", or a copied sheet's chart reading a sheet not copied with it:
+    // "…中的图表（读取的工作表【…】不在输出中）无法复制，已略过".
+    static const QRegularExpression unconverted(
+        QStringLiteral("^【[^】]*】【(.*)】中的([^】（]+)(?:（读取的工作表【.*】不在输出中）无法复制|无法转换)，已略过$"));
+    QHash<QString, QStringList> kinds;
+    for (auto note = notes.begin(); note != notes.end();) {
+        const QRegularExpressionMatch match = unconverted.match(*note);
+        if (!match.hasMatch() || (!sheets.isEmpty() && !sheets.contains(match.captured(1)))) {
+            ++note;
+            continue;
+        }
+        QStringList &of = kinds[match.captured(1)];
+        if (!of.contains(match.captured(2)))
+            of.append(match.captured(2));
+        note = notes.erase(note);
+    }
+    return kinds;
 }
 
 void deleteRows(WorkerCom *worker, QAxObject *sheet, const QList<RowTeam> &runs)

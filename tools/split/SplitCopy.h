@@ -5,6 +5,7 @@
 // own: an output path only ever holds a saved, trimmed workbook.
 #include "workers/RowTeam.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -41,8 +42,9 @@ public:
     // failure, also "打开工作表失败：" with the output path when the copy has no sheet of that name.
     bool keepOnlySheet(const QString &name);
 
-    // Saves the copy as the xlsx output (the checked save) and closes it. False after a reported failure.
-    bool saveAs(const QString &path);
+    // Saves the copy as the xlsx output (the checked save) and closes it. False after a reported failure. With
+    // `notes`, what the save left out is added there rather than logged.
+    bool saveAs(const QString &path, QStringList *notes = nullptr);
     // Closes the copy without saving.
     void close();
 
@@ -56,6 +58,11 @@ private:
     QAxObject *m_sheets = nullptr;
     bool m_csv = false;
 };
+
+// Takes out of a save's `notes` those naming the kinds of objects of a sheet it left out, as it could not convert
+// them or they read a sheet it does not hold (of one of `sheets`, when given), giving the kinds by the name of the
+// sheet; the other notes stay.
+QHash<QString, QStringList> takeLeftOut(QStringList &notes, const QStringList &sheets = QStringList());
 
 // Deletes the whole rows of `runs` (ascending) from the last run to the first, so the numbers of the runs above
 // stay valid; stops when the task is cancelled.

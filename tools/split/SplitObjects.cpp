@@ -4,9 +4,11 @@
 
 #include <SheetDoc.h>
 #include <xlsxdocument.h>
+#include <xlsxsheetcharts.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
+#include <QAxObject>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,10 +58,55 @@ SplitObjects::SplitObjects(Worker *worker, const QString &path, int sheet, const
                            : std::make_unique<SheetDocObjects::ObjectCarrier>(xlsBytes(path), sheet))
     , m_filePath(path)
     , m_sheetName(sheetName)
+    , m_sheet(sheet)
 {
 }
 
 SplitObjects::~SplitObjects() = default;
+
+void SplitObjects::leftOut(const QStringList &kinds)
+{
+    for (const QString &kind : kinds)
+        if (!m_leftOut.contains(kind))
+            m_leftOut.append(kind);
+}
+
+void SplitObjects::dropChartsReadingOthers(QAxObject *piece, const QStringList &held)
+{
+    const Xlsx::Worksheet *sheet = worksheetOf(m_xlsxBook.get(), m_sheet, m_sheetName);
+    if (!sheet || !piece)
+        return;
+    const QVector<Xlsx::SheetChart> charts = Xlsx::sheetCharts(*sheet);
+    QVector<bool> gone(charts.size(), false);
+    bool any = false;
+    for (int k = 0; k < charts.size(); ++k) {
+        for (const Xlsx::ChartReference &reference : charts.at(k).references)
+            for (const Xlsx::ChartCells &block : reference.blocks)
+                if (!block.sheet.isEmpty() && !held.contains(block.sheet, Qt::CaseInsensitive))
+                    gone[k] = any = true;
+    }
+    if (!any)
+        return;
+    // The suite lists the drawing's objects in its order: its charts are those of the sheet, one for one, unless
+    // some are of kinds not read here (inside groups, the newer kinds), when none can be told apart.
+    std::unique_ptr<QAxObject> shapes(piece->querySubObject("Shapes"));
+    const int count = shapes ? shapes->property("Count").toInt() : 0;
+    QVector<int> chartShapes;
+    for (int i = 1; i <= count; ++i) {
+        std::unique_ptr<QAxObject> shape(shapes->querySubObject("Item(int)", i));
+        if (shape && shape->property("Type").toInt() == 3)
+            chartShapes.append(i);
+    }
+    if (chartShapes.size() != charts.size())
+        return;
+    for (int k = charts.size() - 1; k >= 0; --k) {
+        if (!gone.at(k))
+            continue;
+        std::unique_ptr<QAxObject> shape(shapes->querySubObject("Item(int)", chartShapes.at(k)));
+        if (shape)
+            shape->dynamicCall("Delete()");
+    }
+}
 
 void SplitObjects::carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target, int piece)
 {
@@ -82,7 +129,14 @@ void SplitObjects::finish()
     // A chart whose cells went into no one piece together is named as in no piece, wherever its place went, as
     // the suites' copies leave it.
     m_carrier->forget(quint64(std::exchange(m_piece, 0)));
-    warn(m_carrier->missed(), QStringLiteral("不在拆分的区域内，已略过"));
+    const QStringList missed = m_carrier->missed();
+    warn(missed, QStringLiteral("不在拆分的区域内，已略过"));
+    QStringList unconverted;
+    for (const QString &kind : qAsConst(m_leftOut))
+        if (!missed.contains(kind))
+            unconverted.append(kind);
+    warn(fresh(unconverted), QStringLiteral("无法转换，已略过"));
+    m_leftOut.clear();
 }
 
 QStringList SplitObjects::fresh(const QStringList &kinds)

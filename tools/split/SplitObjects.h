@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAxObject;
 class SheetDoc;
 class Worker;
 
@@ -33,8 +34,17 @@ public:
     // piece being written, each once: a chart comes along once the blocks written for that piece (its head rows and
     // data, say) hold every cell it reads.
     void carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target, int piece = 0);
+    // Call mode: the kinds the suite's save of a piece left out of the sheet's copy (it could not convert them).
+    // finish() names each kind once, however many pieces left it out, and not again when it is named as in no
+    // piece already.
+    void leftOut(const QStringList &kinds);
+    // Call mode, an xlsx sheet: deletes from `piece`, the suite's copy of the sheet, the charts reading a sheet
+    // not among `held` (the sheets of the piece's workbook, by their names in the input), which would read #REF!
+    // there. They are named by finish() as in no piece, as a chart reading another sheet never goes into one.
+    void dropChartsReadingOthers(QAxObject *piece, const QStringList &held);
     // Names the objects no piece took.
     void finish();
+    const QString &sheetName() const { return m_sheetName; }
 
 private:
     void warn(const QStringList &kinds, const QString &why);
@@ -47,6 +57,8 @@ private:
     std::unique_ptr<SheetDocObjects::ObjectCarrier> m_carrier;
     QString m_filePath;
     QString m_sheetName;
-    QStringList m_named; // the kinds named as not converted
+    QStringList m_named;   // the kinds named as not converted
+    QStringList m_leftOut; // the kinds the suite's saves left out
+    int m_sheet = -1;      // the sheet's index in the file, in call mode
     int m_piece = 0;     // the piece whose blocks the carrier holds
 };

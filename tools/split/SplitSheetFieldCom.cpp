@@ -63,7 +63,7 @@ private:
         // Each piece keeps the rows around the data and its group's rows, with the objects on them.
         SplitObjects objects(m_worker, book.filePath, sheet.index, sheet.name);
         for (int k = count - 1; k >= 0 && m_worker->running; --k) {
-            if (!writePiece(book, sheet, groups.at(k), k, severalSheets, firstData, lastData))
+            if (!writePiece(book, sheet, groups.at(k), k, severalSheets, firstData, lastData, objects))
                 return false;
             const auto keep = [&objects, k](int first, int last) {
                 if (first <= last)
@@ -76,20 +76,35 @@ private:
             keep(lastData + 1, Xlsx::MaxRows);
             emit m_worker->workerComplete(qCeil((count - k) * 100.0 / count));
         }
-        if (m_worker->running)
-            objects.finish();
         if (m_set.info.exportMode == 2 && m_copy.isOpen() && m_worker->running) {
-            if (!m_copy.saveAs(m_sheetBookPath))
+            if (!save(m_sheetBookPath, objects))
                 return false;
             m_outputs.recordCreated(m_sheetBookPath);
         }
+        if (m_worker->running)
+            objects.finish();
         m_copy.close();
         release(m_source);
         return true;
     }
 
+    // Saves the copy, whose every sheet is a piece of the sheet being split: what the save leaves out of them is
+    // named with the sheet's other objects, once.
+    bool save(const QString &path, SplitObjects &objects)
+    {
+        QStringList notes;
+        if (!m_copy.saveAs(path, &notes))
+            return false;
+        const QHash<QString, QStringList> leftOut = SplitCopy::takeLeftOut(notes);
+        for (const QStringList &kinds : leftOut)
+            objects.leftOut(kinds);
+        for (const QString &note : qAsConst(notes))
+            emit m_worker->workerWarning(note);
+        return true;
+    }
+
     bool writePiece(const WorkBookInfo &book, const SheetInfo &sheet, const SplitGroups::Group &group, int k,
-                    bool severalSheets, int firstData, int lastData)
+                    bool severalSheets, int firstData, int lastData, SplitObjects &objects)
     {
         emit m_worker->workerShowLog(
             QStringLiteral("导出(第%1组)(%2)").arg(k + 1).arg(group.key.join(QLatin1Char(';'))));
@@ -109,6 +124,7 @@ private:
             piece = m_copy.sheet(1);
             if (!piece)
                 return false;
+            objects.dropChartsReadingOthers(piece, {sheet.name});
             m_sheetBookPath = path;
         } else {
             QAxObject *front = m_copy.sheet(1);
@@ -136,7 +152,7 @@ private:
         held.reset();
         if (!oneBookPerGroup || !m_worker->running)
             return true;
-        if (!m_copy.saveAs(path))
+        if (!save(path, objects))
             return false;
         m_outputs.recordCreated(path);
         return true;

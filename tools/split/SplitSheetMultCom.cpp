@@ -6,6 +6,7 @@
 #include "tools/split/SplitCopy.h"
 #include "tools/split/SplitDriver.h"
 #include "tools/split/SplitFields.h"
+#include "tools/split/SplitPlan.h"
 #include "tools/split/SplitSheetKeys.h"
 #include "workers/TextFunctions.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QtMath>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -85,7 +87,21 @@ private:
         m_keys.clear();
         if (m_failed)
             return false;
+        const bool done = exportKeys(book, keys);
+        // What went into no key's workbook is named once every key is written, sheet by sheet.
+        for (auto &sheet : m_sheetObjects) {
+            if (done && m_worker->running)
+                sheet.second->finish();
+        }
+        m_sheetObjects.clear();
+        return done;
+    }
+
+    bool exportKeys(const WorkBookInfo &book, const SplitGroups::BookGroups &keys)
+    {
+        int number = 0;
         for (auto key = keys.constBegin(); key != keys.constEnd() && m_worker->running; ++key) {
+            ++number;
             qDebug() << QString(66, QLatin1Char('=')) << "导出：" << key.key();
             emit m_worker->workerMessage(QStringLiteral("导出【%1/%2】").arg(m_bookNumber).arg(m_books.size()));
             const QString keyText = SplitFields::keyText(key.key());
@@ -94,6 +110,7 @@ private:
             const QString path = m_outputs.claim(name.folders, name.stem, SplitDriver::XlsxSuffix, &error);
             if (path.isEmpty())
                 return fail(error);
+            countObjects(book, key.value(), number);
             if (!m_copy.open(book.filePath, path) || !trim(book, key.value(), keyText, path))
                 return false;
             if (!m_worker->running)
@@ -102,13 +119,47 @@ private:
                 first->dynamicCall("Activate");
                 delete first;
             }
-            if (!m_copy.saveAs(path))
+            QStringList notes;
+            if (!m_copy.saveAs(path, &notes))
                 return false;
+            // What the save left out of a split sheet is named with the sheet's other objects, once.
+            QStringList split;
+            for (const auto &sheet : m_sheetObjects)
+                split << sheet.second->sheetName();
+            const QHash<QString, QStringList> leftOut = SplitCopy::takeLeftOut(notes, split);
+            for (auto sheet = leftOut.cbegin(); sheet != leftOut.cend(); ++sheet)
+                objectsOf(sheet.key())->leftOut(sheet.value());
+            for (const QString &note : qAsConst(notes))
+                emit m_worker->workerWarning(note);
             m_outputs.recordCreated(path);
             emit m_worker->workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
         }
         m_copy.close();
         return true;
+    }
+
+    // The objects of each sheet of the key go with the rows the key's copy keeps of it (its head rows, the key's
+    // rows, its tail rows), as the rows of the normal mode's piece; the copy itself carries them.
+    void countObjects(const WorkBookInfo &book, const QList<SplitGroups::SheetRowsInfo> &parts, int number)
+    {
+        for (const SplitGroups::SheetRowsInfo &part : parts) {
+            const SheetInfo *listed = listedSheet(book, part.sheetName);
+            std::unique_ptr<SplitObjects> &objects = m_sheetObjects[part.sheetIndex];
+            if (!objects)
+                objects = std::make_unique<SplitObjects>(m_worker, book.filePath, part.sheetIndex, part.sheetName);
+            const SplitPlan::Piece piece = SplitPlan::framed(listed ? *listed : SheetInfo(), false, m_set.info.headRows,
+                                                             m_set.info.tailRows, part.rowTeams, number);
+            for (const SplitPlan::Block &block : piece.blocks)
+                objects->carry(block.from, SplitObjects::Along::Rows, block.row, block.column, nullptr, number);
+        }
+    }
+
+    SplitObjects *objectsOf(const QString &sheetName) const
+    {
+        for (const auto &sheet : m_sheetObjects)
+            if (sheet.second->sheetName() == sheetName)
+                return sheet.second.get();
+        return nullptr;
     }
 
     // From the last sheet of the copy to the first: a sheet with rows of the key keeps only them between its head
@@ -118,6 +169,9 @@ private:
               const QString &path)
     {
         const int count = m_copy.sheetCount();
+        QStringList held;
+        for (const SplitGroups::SheetRowsInfo &part : parts)
+            held << part.sheetName;
         QSet<const SplitGroups::SheetRowsInfo *> trimmed;
         for (int k = 0; k < count; ++k) {
             std::unique_ptr<QAxObject> sheet(m_copy.sheet(count - k));
@@ -140,6 +194,8 @@ private:
                                       SplitGroups::runsBetween(part->rowTeams, range.firstRow + m_set.info.headRows,
                                                                range.lastRow - m_set.info.tailRows));
                 SplitCopy::selectFirstCell(sheet.get());
+                if (SplitObjects *objects = m_copy.isCsv() ? nullptr : objectsOf(part->sheetName))
+                    objects->dropChartsReadingOthers(sheet.get(), held);
             } else {
                 qDebug() << keyText << "不需要" << name;
                 emit m_worker->workerShowLog(QStringLiteral("%1 没有 %2").arg(name, keyText));
@@ -158,6 +214,7 @@ private:
 
     int m_bookNumber = 0;
     SplitGroups::BookGroups m_keys;
+    std::map<int, std::unique_ptr<SplitObjects>> m_sheetObjects; // by sheet index, in the workbook's order
     bool m_failed = false;
 };
 

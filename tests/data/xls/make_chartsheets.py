@@ -5,7 +5,8 @@
 # A2:A5, its legend at the bottom; the worksheet "Plain"; the hidden chart sheet "饼图", a pie of B2:B5 named "份额";
 # the chart sheet "曲面", a surface chart, which has no counterpart among the common kinds; the chart sheet "面积", an
 # area chart of B2:B5. With "--drawn" after the folder, "面积" also holds a drawing of its own (an empty one, as a
-# chart sheet with a shape drawn over its chart begins).
+# chart sheet with a shape drawn over its chart begins). With "--plain=TEXT", TEXT is the worksheet "Plain"'s A1
+# ("plain" otherwise).
 import os
 import struct
 import sys
@@ -55,6 +56,7 @@ pie = chart(rec(0x1019, struct.pack("<HHH", 0, 0, 0)), series(area3d(0, 1, 4, 1,
 surface = chart(rec(0x103F, struct.pack("<HH", 0, 0)), series(area3d(0, 1, 4, 1, 1), months))
 line = chart(rec(0x1018, struct.pack("<H", 0)), series(area3d(0, 1, 4, 2, 2), months))
 area = chart(rec(0x101A, struct.pack("<H", 0)), series(area3d(0, 1, 4, 1, 1), months))
+plain = next((a[len("--plain="):] for a in sys.argv[2:] if a.startswith("--plain=")), "plain")
 if "--drawn" in sys.argv[2:]:
     # The drawing container (version 15, type 0xF002) holding its FDG atom (drawing 1, no shapes).
     area = rec(0x00EC, struct.pack("<HHI", 0x000F, 0xF002, 16) + struct.pack("<HHIII", 0x0010, 0xF008, 8, 0, 0)) + area
@@ -63,7 +65,7 @@ data = (dimensions(0, 5, 0, 3) + label(0, 0, "月份") + label(0, 1, "销量") +
         + b"".join(label(r, 0, "%d月" % r) + number(r, 1, 10 * r) + number(r, 2, 4 * r) for r in range(1, 5)))
 references = rec(0x01AE, struct.pack("<HH", 7, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 1, 1))
 book = workbook([("趋势", line, CHART_SHEET), ("Data", data), ("柱形图", column, CHART_SHEET),
-                 ("Plain", label(0, 0, "plain")), ("饼图", pie, CHART_SHEET, 1), ("曲面", surface, CHART_SHEET),
+                 ("Plain", label(0, 0, plain)), ("饼图", pie, CHART_SHEET, 1), ("曲面", surface, CHART_SHEET),
                  ("面积", area, CHART_SHEET)], extra_globals=references)
 with open(os.path.join(sys.argv[1], "chartsheets.xls"), "wb") as f:
     f.write(compound({"Workbook": book}))

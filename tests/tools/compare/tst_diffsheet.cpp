@@ -11,7 +11,10 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "evaluatorready.h"
 #include "testsupport.h"
+#include "tests/support/chartsheetbook.h"
 #include "tests/support/awkwardbook.h"
+
+#include <SheetDoc.h>
 #include "tests/support/stagedreplace.h"
 
 #include <QCheckBox>
@@ -195,6 +198,8 @@ private slots:
     void reportNamesCollide_data();
     void reportNamesCollide();
     void xlsInputsBecomeXlsx();
+    void chartSheetsArePassed_data();
+    void chartSheetsArePassed();
     void booleansAsTheSheetShowsThem_data();
     void booleansAsTheSheetShowsThem();
     void largeSheetCrossesTheSaves();
@@ -776,6 +781,35 @@ void DiffSheetTest::xlsInputsBecomeXlsx()
     QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
     QCOMPARE(filesIn(out()), (QStringList{"a.xlsx", "two.xlsx", "比对报告-101500.xlsx"}));
     QVERIFY(read({QStringLiteral("a.xlsx")}).first().startsWith(QStringLiteral("FILE a.xlsx ['S1']")));
+}
+
+void DiffSheetTest::chartSheetsArePassed_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xls") << "xls";
+    QTest::newRow("xlsx") << "xlsx";
+}
+
+// A workbook with chart sheets (an xls whose first tab is one, a workbook Excel wrote) against a copy of itself:
+// its chart sheets are passed with a line, its sheets with cells compared and found alike.
+void DiffSheetTest::chartSheetsArePassed()
+{
+    QFETCH(QString, format);
+    QTemporaryDir in;
+    const QString templ = ChartSheetBook::place(format, in.path());
+    QVERIFY(!templ.isEmpty());
+    QString passed = QStringLiteral("图表工作表【%1】没有单元格，跳过");
+    SheetDoc doc(templ);
+    for (int i = 0; i < doc.sheetCount(); ++i)
+        if (doc.isChartSheet(i))
+            passed = passed.arg(doc.sheetName(i));
+    const QString batch = in.filePath(QStringLiteral("copy.") + format);
+    QVERIFY(QFile::copy(templ, batch));
+    const Run run = runTask(templ, {batch}, DiffSheetInfo{});
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+    QCOMPARE(run.finished.size(), 1);
+    QVERIFY2(run.logs.contains(passed), qPrintable(run.logs.join('\n')));
+    QCOMPARE(run.warnings.filter(QStringLiteral("不一致")), QStringList());
 }
 
 void DiffSheetTest::booleansAsTheSheetShowsThem_data()

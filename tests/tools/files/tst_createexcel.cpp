@@ -16,6 +16,7 @@
 #include "workers/FileAccess.h"
 #include "workers/WorkerCom.h"
 
+#include <SheetDoc.h>
 #include <officetestseam.h>
 
 #include <QAxObject>
@@ -1047,12 +1048,33 @@ wb.save(sys.argv[1])
         }
     }
 
-    // A chart sheet of the template is kept in normal mode, passed with a log line.
+    // The chart sheets of a template (one after the sheet of placeholders in an xlsx; an xls whose first tab is
+    // one, the placeholder on its fourth sheet, which only call mode takes) are passed by the reading of the
+    // template for groups and kept in every output.
+    void chartSheetIsKept_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("layout");
+        for (const char *format : {"xlsx", "xls"})
+            for (const char *mode : {"normal", "Excel"})
+                for (const int layout : {0, 1})
+                    if (QByteArray(format) == "xlsx" || QByteArray(mode) != "normal")
+                        QTest::addRow("%s, %s, layout %d", format, mode, layout) << format << mode << layout;
+    }
+
     void chartSheetIsKept()
     {
-        const QString templatePath = in("图表.xlsx");
+        QFETCH(QString, format);
+        QFETCH(QString, mode);
+        QFETCH(int, layout);
+        QString templatePath = in("图表.xlsx");
         const QString task = in("任务.xlsx");
-        TABULON_PYTHON(made, QStringLiteral(R"(
+        if (format == "xls") {
+            QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {in(QString()), "--plain={姓名}"}).ok());
+            templatePath = in("chartsheets.xls");
+        } else {
+            TABULON_PYTHON(made, QStringLiteral(R"(
 import sys, openpyxl
 from openpyxl.chart import BarChart, Reference
 wb = openpyxl.Workbook()
@@ -1066,22 +1088,35 @@ chart.add_data(Reference(ws, min_col=2, min_row=2, max_row=3))
 wb.create_chartsheet("图表").add_chart(chart)
 wb.save(sys.argv[1])
 )"),
-                       {templatePath});
+                           {templatePath});
+        }
         writeBook(task, taskOf({QJsonArray{"文件名", "姓名"}, QJsonArray{"甲", "张三"}}));
         PageRun run;
-        runPage(templatePath, task, {"normal", 0, false, out()}, run);
+        runPage(templatePath, task, {mode, layout, false, out()}, run);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
-        QVERIFY(run.log.contains("图表工作表【图表】保持不变"));
-        TABULON_VERIFY_LINT(out("甲.xlsx"));
-        TABULON_PYTHON(read, QStringLiteral(R"(
+        const QString output = out(mode == "normal" || format == "xlsx" ? "甲.xlsx" : "甲.xls");
+        if (format == "xlsx") {
+            if (mode == "normal")
+                QVERIFY(run.log.contains("图表工作表【图表】保持不变"));
+            TABULON_VERIFY_LINT(output);
+            TABULON_PYTHON(read, QStringLiteral(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 print(wb.sheetnames, wb["数据"]["B1"].value, len(wb["图表"]._charts))
 )"),
-                       {out("甲.xlsx")});
-        QCOMPARE(read.output.trimmed(), QStringLiteral("['数据', '图表'] 张三 1"));
+                           {output});
+            QCOMPARE(read.output.trimmed(), QStringLiteral("['数据', '图表'] 张三 1"));
+            return;
+        }
+        SheetDoc filled(output);
+        QStringList sheets;
+        for (int i = 0; i < filled.sheetCount(); ++i)
+            sheets << filled.sheetName(i) + (filled.isChartSheet(i) ? "*" : "");
+        QCOMPARE(sheets, (QStringList{"趋势*", "Data", "柱形图*", "Plain", "饼图*", "面积*"}));
+        QVERIFY(filled.openSheet(QStringLiteral("Plain")));
+        QCOMPARE(filled.readText(1, 1), QStringLiteral("张三"));
     }
 
     // Normal mode: formulas of the template that read placeholder cells store the results of the filled values,

@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "passwordfixtures.h"
 #include "tools/format/WorkerDiffColorCom.h"
+#include "tests/support/chartsheetbook.h"
 #include "workers/FileAccess.h"
 #include "tests/support/stagedreplace.h"
 #include "workers/WorkerCom.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <SheetDoc.h>
 #include <officetestseam.h>
 
 #include <QMenu>
@@ -156,6 +158,8 @@ private slots:
     void oldFileStaysUntilSaved();
     void reportKeepsItsObjects_data();
     void reportKeepsItsObjects();
+    void chartSheetsAreNotOffered_data();
+    void chartSheetsAreNotOffered();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -693,6 +697,61 @@ void DiffColorTest::reportKeepsItsObjects()
                           "保护 visible 0 - - CC1A", "明细 visible 0 - - -"}));
     QFile::remove(target);
     QFile::remove(input);
+}
+
+// A workbook with chart sheets (an xls whose first tab is one, a workbook Excel wrote): the load offers only sheets
+// with cells, without an error for the chart sheets, and the colouring keeps every sheet, in both modes.
+void DiffColorTest::chartSheetsAreNotOffered_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("office");
+    for (const char *format : {"xls", "xlsx"}) {
+        QTest::addRow("%s, normal", format) << format << QString();
+        QTest::addRow("%s, Excel", format) << format << QStringLiteral("Excel");
+    }
+}
+
+void DiffColorTest::chartSheetsAreNotOffered()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, office);
+    QTemporaryDir in;
+    const QString input = ChartSheetBook::place(format, in.path());
+    QVERIFY(!input.isEmpty());
+    if (format == QLatin1String("xls")) {
+        onNextModal([](QWidget *modal) { // the sheet choice lists every tab: Data is the second
+            modal->findChild<QTableWidget *>()->item(1, 0)->setCheckState(Qt::Checked);
+            QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+        });
+    }
+    const auto sheetsOf = [](const QString &path) {
+        SheetDoc doc(path);
+        QStringList sheets;
+        for (int i = 0; i < doc.sheetCount(); ++i)
+            sheets << doc.sheetName(i) + (doc.isChartSheet(i) ? QStringLiteral("*") : QString());
+        return sheets;
+    };
+    const QStringList before = sheetsOf(input);
+    {
+        Prompt::Script loading;
+        PageTest::drop(page, {input});
+        QCOMPARE(messages(loading), QStringList());
+    }
+    QVERIFY(!page->sheetName.isEmpty());
+    QVERIFY(!before.contains(page->sheetName + QLatin1Char('*')));
+    if (!office.isEmpty())
+        WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(office.isEmpty() ? QStringLiteral("普通模式") : QStringLiteral("调用模式"));
+    Prompt::Script script;
+    const QString target = output.filePath(
+        QStringLiteral("charted-coloured.") + (office.isEmpty() ? QStringLiteral("xlsx") : format));
+    QFile::remove(target);
+    runExport(script, target);
+    const QStringList shown = messages(script);
+    QVERIFY2(!shown.isEmpty() && shown.last().startsWith(QStringLiteral("提示|任务完成，导出位置：") + target),
+             qPrintable(shown.join('\n')));
+    QCOMPARE(sheetsOf(target), before);
+    QFile::remove(target);
 }
 
 QTEST_MAIN(DiffColorTest)

@@ -3,6 +3,7 @@
 // alternate-row colours and replace work on the rows and columns up to the last value, end, and keep the file
 // small. A workbook Excel wrote with a chart sheet: every per-workbook tool passes the chart sheet over.
 #include "testsupport.h"
+#include "tests/support/chartsheetbook.h"
 #include "tools/cells/HideCell.h"
 #include "tools/cells/InsertCell.h"
 #include "tools/cells/RemoveCell.h"
@@ -21,6 +22,7 @@
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
+#include <SheetDoc.h>
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +88,9 @@ private:
         Run run;
         const bool call = mode != "normal";
         WorkerCom::defaultOffice = call ? mode : QStringLiteral("Excel");
-        const QString output = folder + "/" + QFileInfo(input).fileName();
+        // Normal mode writes every output as xlsx; a suite keeps its input's format.
+        const QString output = folder + "/"
+            + (call ? QFileInfo(input).fileName() : QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx"));
         run.output = output;
         if (tool == "fonts") {
             FontColorInfo info;
@@ -257,32 +261,44 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("mode");
-        for (const char *tool : {"unmerge", "fonts", "replace", "hide rows", "show rows", "sums"})
-            for (const char *mode : {"normal", "Excel", "WPS"})
-                QTest::addRow("%s, %s", tool, mode) << tool << mode;
-        // Tools that only work through the office.
-        for (const char *tool : {"insert rows", "remove rows", "remove empty", "clear formulas"})
-            for (const char *mode : {"Excel", "WPS"})
-                QTest::addRow("%s, %s", tool, mode) << tool << mode;
+        QTest::addColumn<QString>("format");
+        for (const char *format : {"xlsx", "xls"}) {
+            for (const char *tool : {"unmerge", "fonts", "replace", "hide rows", "show rows", "sums"})
+                for (const char *mode : {"normal", "Excel", "WPS"})
+                    QTest::addRow("%s, %s, %s", tool, mode, format) << tool << mode << format;
+            // Tools that only work through the office.
+            for (const char *tool : {"insert rows", "remove rows", "remove empty", "clear formulas"})
+                for (const char *mode : {"Excel", "WPS"})
+                    QTest::addRow("%s, %s, %s", tool, mode, format) << tool << mode << format;
+        }
+    }
+
+    // The sheets of a workbook in tab order, a chart sheet marked.
+    static QStringList sheetsOf(const QString &path)
+    {
+        SheetDoc doc(path);
+        QStringList sheets;
+        for (int i = 0; i < doc.sheetCount(); ++i)
+            sheets << doc.sheetName(i) + (doc.isChartSheet(i) ? QStringLiteral(" (chart)") : QString());
+        return sheets;
     }
 
     void chartSheetIsPassedOver()
     {
         QFETCH(QString, tool);
         QFETCH(QString, mode);
+        QFETCH(QString, format);
         QTemporaryDir folder;
-        const QString input = folder.filePath(QStringLiteral("in/chartsheet01.xlsx"));
-        QDir().mkpath(folder.filePath(QStringLiteral("in")));
-        QVERIFY(QFile::copy(TestSupport::excelCorpusDir() + QStringLiteral("/chartsheet01.xlsx"), input));
+        const QString input = ChartSheetBook::place(format, folder.filePath(QStringLiteral("in")));
+        QVERIFY(!input.isEmpty());
+        const QStringList before = sheetsOf(input);
         const Run run = runTool(tool, mode, input, folder.path());
-        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n') + run.log.join('\n')));
         QCOMPARE(run.finished.size(), 1);
-        TABULON_VERIFY_LINT(run.output);
-        const QString sheets = QStringLiteral("import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
-                                              "print(wb.sheetnames, len(wb.chartsheets))");
-        TABULON_PYTHON(before, sheets, {input});
-        TABULON_PYTHON(after, sheets, {run.output});
-        QCOMPARE(after.output, before.output);
+        QVERIFY2(run.log.filter(QStringLiteral("没有单元格，跳过")).size() >= 1, qPrintable(run.log.join('\n')));
+        if (format == QLatin1String("xlsx"))
+            TABULON_VERIFY_LINT(run.output);
+        QCOMPARE(sheetsOf(run.output), before);
     }
 
     // Insert sheets with a chart-sheet workbook as input keeps its chart sheet; with it as the template, its

@@ -7,6 +7,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
+#include "tests/support/chartsheetbook.h"
 
 #include <GridStore.h>
 #include <officetestseam.h>
@@ -111,6 +112,7 @@ struct Sent
     QStringList messages;
     QStringList errors;
     QStringList finished;
+    QStringList unreadable;
 };
 
 Sent runWorker(const QString &mode, const QStringList &files, int stopAfterRows = -1)
@@ -121,6 +123,7 @@ Sent runWorker(const QString &mode, const QStringList &files, int stopAfterRows 
     QSignalSpy messages(&worker, &Worker::workerMessage);
     QSignalSpy errors(&worker, &Worker::workerOnError);
     QSignalSpy finished(&worker, &Worker::workerFinished);
+    QSignalSpy unreadable(&worker, &WorkerExtrSheetInfo::fileUnreadable);
     Sent sent;
     QObject::connect(&worker, &WorkerExtrSheetInfo::signalToAddRow, &worker,
                      [&sent, &worker, stopAfterRows](const SheetInfoE &info) {
@@ -139,6 +142,7 @@ Sent runWorker(const QString &mode, const QStringList &files, int stopAfterRows 
     sent.messages = textsOf(messages);
     sent.errors = textsOf(errors);
     sent.finished = textsOf(finished);
+    sent.unreadable = textsOf(unreadable);
     return sent;
 }
 
@@ -210,6 +214,43 @@ private slots:
         }
         QCOMPARE(page->progressBar->value(), 100);
         QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
+    }
+
+    // A workbook with chart sheets (an xls whose first tab is one, a workbook Excel wrote) is listed whole, each
+    // chart sheet without cells, alike in every mode; never reported unreadable.
+    void chartSheetsListed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("xls") << "chartsheets.xls"
+                             << QStringList{"趋势|0|0", "Data|5|3", "柱形图|0|0", "Plain|1|1", "~饼图|0|0", "面积|0|0"};
+        QTest::newRow("xlsx") << "chartsheet01.xlsx" << QStringList();
+    }
+
+    void chartSheetsListed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, expected);
+        const QString path = ChartSheetBook::place(QFileInfo(file).suffix(), m_folders.in);
+        QCOMPARE(QFileInfo(path).fileName(), file);
+        QStringList first;
+        for (const QString &mode : Modes) {
+            const Sent sent = runWorker(mode, {path});
+            QVERIFY2(sent.errors.isEmpty() && sent.unreadable.isEmpty(),
+                     qPrintable(mode + ": " + (sent.errors + sent.unreadable).join('\n')));
+            QStringList rows;
+            for (const QString &row : sent.rows) {
+                const QStringList fields = row.split('|');
+                rows << (row.startsWith('~') ? "~" : "") + fields.mid(3).join('|');
+            }
+            if (!expected.isEmpty())
+                QCOMPARE(rows, expected);
+            else
+                QVERIFY2(rows.filter(QRegularExpression("\\|0\\|0$")).size() >= 1, qPrintable(rows.join(' ')));
+            if (first.isEmpty())
+                first = rows;
+            QCOMPARE(rows, first);
+        }
     }
 
     // Folders: the workbooks directly in the dropped folder; with "获取子文件夹" ticked every level depth first,

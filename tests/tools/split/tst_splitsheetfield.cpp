@@ -558,17 +558,18 @@ private slots:
             first << QStringLiteral("chart barChart I2 '甲'!$D$1 '甲'!$B$2:$B$6 '甲'!$D$2:$D$6");
         QCOMPARE(of(files.at(1)), first);
         const QStringList lines = logOf(m_page.get());
-        const QString named = QStringLiteral("<%1>的工作表<Data>中的%2").arg(book);
-        QStringList expected{named.arg("图表不在拆分的区域内，已略过")};
-        for (const QString &line : expected)
-            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+        // Named once in both modes, though each call-mode piece's save left the pie chart out.
+        QCOMPARE(lines.filter(QStringLiteral("中的图")),
+                 QStringList{QStringLiteral("<%1>的工作表<Data>中的图表不在拆分的区域内，已略过").arg(book)});
     }
 
     // Split by 部门 (甲 in rows 2-5, 乙 in rows 6-9), the chart reading D1 and 乙's rows comes into 乙's sheet, its
     // series at the rows they landed on; the chart over both groups' rows is named once. The xlsx report's logo (on
     // the head row) goes into both groups, its note (B7) into 乙's where row 7 went, and its chart reading another
-    // sheet (below the data) is named as in no piece. Call mode brings the xls report's chart alike; the save of
-    // 甲's piece, which kept the other chart's place, names it too.
+    // sheet (below the data) is named as in no piece. Call mode brings the xls report's chart alike and names the
+    // other once, as normal mode does, though the save of 甲's piece, which kept its place, left it out too. The
+    // suite's copies of the xlsx report keep what reads the sheet (series shrunk to the rows left) and leave out
+    // the chart reading Other, named once however the pieces were made.
     void chartsGoWithTheirGroup_data()
     {
         QTest::addColumn<QString>("office");
@@ -585,7 +586,7 @@ private slots:
             << QString() << "xls" << 2 << QStringList{"Sheet/split-charts.xlsx|乙|" + chart.arg("'乙'!")} << once;
         QTest::addRow("xls, call, a workbook a group")
             << QStringLiteral("Excel") << "xls" << 1 << QStringList{"split-charts/乙.xlsx|乙|" + chart.arg("'乙'!")}
-            << QStringList{QStringLiteral("【split-charts.xls】【甲】中的图表无法转换，已略过")} + once;
+            << once;
         for (const int exportMode : {1, 2}) {
             const QString group = exportMode == 1 ? "split-objects/Sheet/%1.xlsx|Sheet1|" : "Sheet/split-objects.xlsx|%1|";
             const QString sheet = group.arg("乙").section('|', 1, 1) + QLatin1Char('!');
@@ -594,6 +595,22 @@ private slots:
                 << QStringList({group.arg("乙") + chart.arg(sheet), group.arg("乙") + "note B3 审核: 请复核",
                                 group.arg("乙") + "picture F1 same", group.arg("甲") + "picture F1 same"})
                 << once;
+            // The suite's copies keep the charts reading the sheet, their series shrunk to the rows left, and
+            // leave out the one reading Other, a sheet no piece holds; it is named once.
+            const QString shrunk = QStringLiteral("chart barChart F6 %1$D$1 %1#REF! %1#REF!");
+            const QString pie = QStringLiteral("chart pieChart L2 %1D1 %1$B$2:$B$5 %1$D$2:$D$5");
+            QStringList kept;
+            for (const QString &key : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+                const QString at = QString(exportMode == 1 ? "split-objects/Sheet/%1.xlsx|%1|" : "Sheet/split-objects.xlsx|%1|").arg(key);
+                kept << at + pie.arg(key + '!') << at + "picture F1 same";
+                if (key == QStringLiteral("乙"))
+                    kept << at + chart.arg(key + '!') << at + "note B3 审核: 请复核";
+                else
+                    kept << at + shrunk.arg(key + '!');
+            }
+            kept.sort();
+            QTest::addRow("xlsx, call, export %d", exportMode) << QStringLiteral("Excel") << "xlsx" << exportMode << kept
+                                                               << once;
         }
     }
 
@@ -605,7 +622,7 @@ private slots:
         QFETCH(QStringList, objects);
         QFETCH(QStringList, logged);
         openTool(office);
-        if (!office.isEmpty())
+        if (!office.isEmpty() && source == QLatin1String("xls"))
             QTest::ignoreMessage(QtWarningMsg, "Office: 拆分-甲.xls【甲】中的图表无法转换，已略过");
         QString logo;
         const QString book = splitObjectsBook(source, m_inputs.path(), logo);

@@ -446,8 +446,9 @@ private slots:
     // A report split by 部门 (column 3): its logo (on the head row) goes into every key's workbook, its note into
     // the key holding its row, at the row it lands on, alike in every mode. Normal mode brings a chart into the key
     // holding every row it reads (乙's column chart of the xlsx report) and names the charts no one key holds
-    // (reading rows of both keys, or another sheet) once; the suites' copies keep them all, their series shrunk
-    // to the rows left or turned to #REF!, and name nothing.
+    // (reading rows of both keys, or another sheet) once. The suites' copies keep those reading the sheet, their
+    // series shrunk to the rows left, leave out the one reading another sheet, and name them once as normal mode
+    // does, whatever each key's save could not convert.
     void objectsGoWithTheirKey_data()
     {
         QTest::addColumn<QString>("office");
@@ -461,13 +462,13 @@ private slots:
         const QString chart = QStringLiteral("split-objects/乙.xlsx|Sheet|chart barChart F2 Sheet!$D$1 Sheet!$B$2:$B$5 Sheet!$D$2:$D$5");
         for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")}) {
             const QByteArray mode = office.isEmpty() ? QByteArray("normal") : office.toLatin1();
-            const QStringList named = office.isEmpty() ? QStringList{"<%1>的工作表<Data>中的图表不在拆分的区域内，已略过"}
-                                                       : QStringList{"【lo-objects.xls】【Data】中的图表无法转换，已略过",
-                                                                     "【lo-objects.xls】【Data】中的图表无法转换，已略过"};
-            QTest::addRow("%s, xls", mode.constData()) << office << "xls/lo-objects.xls" << xls << named;
+            // Each chart no key's workbook holds whole is named once, in both modes.
+            QTest::addRow("%s, xls", mode.constData())
+                << office << "xls/lo-objects.xls" << xls
+                << QStringList{"<%1>的工作表<Data>中的图表不在拆分的区域内，已略过"};
             QTest::addRow("%s, xlsx", mode.constData())
                 << office << "xlsx" << (office.isEmpty() ? QStringList(xlsx) << chart : xlsx)
-                << (office.isEmpty() ? QStringList{"<%1>的工作表<Sheet>中的图表不在拆分的区域内，已略过"} : QStringList());
+                << QStringList{"<%1>的工作表<Sheet>中的图表不在拆分的区域内，已略过"};
         }
     }
 
@@ -489,6 +490,15 @@ private slots:
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         TABULON_VERIFY_LINT(pathsUnder(out.path()));
         QStringList seen = objectLines(out.path(), logo);
+        // Every chart kept reads the sheet it is on, which its workbook holds: the chart reading Other, a sheet no
+        // piece holds, is left out (and named), never kept reading #REF!.
+        for (const QString &line : seen.filter(QStringLiteral("|chart "))) {
+            const QString sheet = line.section(QLatin1Char('|'), 1, 1);
+            const QStringList references = line.section(QLatin1Char('|'), 2).split(QLatin1Char(' ')).mid(3);
+            for (const QString &reference : references)
+                QVERIFY2(reference.startsWith(sheet + QLatin1Char('!')) || reference.startsWith("'" + sheet + "'!"),
+                         qPrintable(line));
+        }
         if (!office.isEmpty())
             seen = seen.filter(QRegularExpression(QStringLiteral("\\|(picture|note) ")));
         objects.sort();
