@@ -7,6 +7,7 @@
 #include "Base/TableLoading.h"
 #include "Base/TablePage.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/HintedLineEdit.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
@@ -149,10 +150,8 @@ QWidget *ExcelBaseTwo::createHalf(QLabel *&title, const QString &titleText, cons
     elided->setLeastText(titleText);
     title = elided;
     title->setObjectName(QString::fromLatin1(titleName));
-    searchEdit = new QLineEdit(half);
-    searchEdit->setPlaceholderText(QStringLiteral("输入关键词，按回车开始匹配"));
+    searchEdit = new HintedLineEdit(QStringLiteral("输入关键词，按回车开始匹配"), half);
     searchEdit->setClearButtonEnabled(true);
-    searchEdit->setMinimumWidth(searchEdit->fontMetrics().horizontalAdvance(searchEdit->placeholderText()) + 40);
     exactCheck = new QCheckBox(QStringLiteral("精确匹配"), half);
     searchButton = new QPushButton(QIcon(QStringLiteral(":/images/button/find.png")), QStringLiteral("查找"), half);
     dropLabel = new QLabel(QStringLiteral("将表格文件拖入窗口\n表格的第一行必须是标题行"), half);

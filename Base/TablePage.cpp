@@ -421,7 +421,7 @@ bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns)
 
 QString exportSucceededText(const QObject *page, const QString &path)
 {
-    if (path.isEmpty() || !page->property(namesExportedFile).toBool())
+    if (path.isEmpty() || !(page->property(namesExportedFile).toBool() || page->property(namesExportedTable).toBool()))
         return TableExport::exportSucceeded;
     return TableExport::exportSucceeded + QStringLiteral("：") + QDir::toNativeSeparators(path);
 }

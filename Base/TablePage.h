@@ -77,8 +77,11 @@ bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns);
 
 // The end of an export the page made itself: "导出成功", or the save refusal (`refusal` when given).
 void reportExport(ExcelBase *page, bool saved, const QString &refusal = QString(), const QString &path = QString());
-// The page property that makes the end of an export name the file written ("导出成功：" + path).
+// The page property that makes the end of an export name the file written ("导出成功：" + path), and the end of a
+// task the file its worker names.
 constexpr const char *namesExportedFile = "namesExportedFile";
+// The page property that makes only the end of an export name the file written; a task still ends "完成".
+constexpr const char *namesExportedTable = "namesExportedTable";
 // "导出成功", followed by the file when the page asks for it.
 QString exportSucceededText(const QObject *page, const QString &path);
 // The status line after an export, kept until the next step: the end box's text on one line, whole as its tooltip.

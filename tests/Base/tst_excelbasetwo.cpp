@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionFrame>
+#include <QToolButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -97,6 +99,8 @@ private slots:
     void largeTableThroughWorkerBesideSmallOne();
     void clearEmptiesBoth();
     void cellsShowAsTheSheetShowsThem();
+    void searchHintsStayWhole_data();
+    void searchHintsStayWhole();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -313,6 +317,39 @@ void ExcelBaseTwoTest::cellsShowAsTheSheetShowsThem()
     // The table keeps the values themselves for the work and the exports.
     QCOMPARE(page->model1->data(0, 0, Qt::EditRole), QVariant(459.0));
     QCOMPARE(page->model1->data(0, 1, Qt::EditRole), QVariant(0.25));
+}
+
+// The program's style sheet gives the page its font only when the page is polished: the search boxes still show
+// their whole hint in that font, beside the clear button, at the page's usual width.
+void ExcelBaseTwoTest::searchHintsStayWhole_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("default font") << QString();
+    QTest::newRow("11pt as the program's") << QStringLiteral("QWidget { font-size: 11pt; } QLineEdit { padding: 3px 5px; }");
+    QTest::newRow("16pt") << QStringLiteral("QWidget { font-size: 16pt; } QLineEdit { padding: 3px 5px; }");
+}
+
+void ExcelBaseTwoTest::searchHintsStayWhole()
+{
+    QFETCH(QString, sheet);
+    page->setStyleSheet(sheet);
+    page->resize(1068, 626);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    for (QLineEdit *edit : {page->searchEdit1, page->searchEdit2}) {
+        QStyleOptionFrame frame;
+        frame.initFrom(edit);
+        frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+        int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit).width();
+        const QMargins margins = edit->textMargins();
+        room -= margins.left() + margins.right();
+        for (const QToolButton *side : edit->findChildren<QToolButton *>()) {
+            if (side->isVisibleTo(edit))
+                room -= side->width();
+        }
+        const int hint = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+        QVERIFY2(room >= hint, qPrintable(QStringLiteral("%1 px for a hint of %2 px").arg(room).arg(hint)));
+    }
 }
 
 QTEST_MAIN(ExcelBaseTwoTest)

@@ -1,5 +1,6 @@
 #include "tools/datatools/DataToolBox.h"
 
+#include "Base/TablePage.h"
 #include "dialogs/Prompt.h"
 #include "Base/RowsByCondition.h"
 #include "Base/TableCleanup.h"
@@ -137,6 +138,8 @@ DataToolBox::DataToolBox(const AppInfo &info, QWidget *parent) : ExcelBaseView(i
 {
     jsonInterface = new JsonInterface(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The end of an export names the workbook written.
+    setProperty(TablePage::namesExportedTable, true);
     pushButtonExport->setText(QStringLiteral("导出"));
     cellAccess = new CellAccess(this);
     // A table loaded (or the page emptied) starts without work of its own.

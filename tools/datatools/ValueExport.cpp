@@ -6,6 +6,7 @@
 
 #include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
+#include "Base/TablePage.h"
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
 
@@ -58,7 +59,7 @@ void exportValues(DataToolBox *page, int col, const QString &ending, const QStri
     doc->setHead(QStringList{title} + headAfterTitle, 1);
     rows(doc.get());
     if (doc->save())
-        Prompt::information(page, QStringLiteral("提示"), QStringLiteral("导出成功"));
+        Prompt::information(page, QStringLiteral("提示"), TablePage::exportSucceededText(page, path));
     else if (trashRefused)
         TableExport::showRefusal(page, TableExport::removeRefusal + path);
     else

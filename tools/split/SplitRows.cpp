@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,6 +103,8 @@ void buildSplit(const GridStore &source, int column, const QString &separator, S
 SplitRows::SplitRows(const AppInfo &info, QWidget *parent) : ExcelBaseView(info, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The end of an export names the workbook written.
+    setProperty(TablePage::namesExportedTable, true);
     pushButtonExport->setText(QStringLiteral("导出"));
     aboutList.append({QStringLiteral("功能说明"),
                       {QStringLiteral("1、原始表格的第一行必须是标题行。"),
@@ -145,6 +148,7 @@ void SplitRows::slotOnPushButtonExportClicked()
 {
     if (isSplitting()) {
         m_run->cancel();
+        labelMessage->setText(QStringLiteral("任务已取消"));
         return;
     }
     ExcelBaseView::slotOnPushButtonExportClicked();
@@ -172,12 +176,20 @@ void SplitRows::splitColumn(int column)
     result->table.reset(new GridStore);
     result->table->setCheckable(model->isCheckable());
     const GridStore *source = model;
+    const QString columnName = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int rowsBefore = model->rowCount();
+    // The status tells what runs and how it ended, also while the page waits for the split.
+    labelMessage->setText(QStringLiteral("正在拆分：") + columnName);
     m_run->start([source, column, separator, result](TableRun::Steps &steps) {
         buildSplit(*source, column, separator, *result, steps);
         // A cancelled table goes here, away from the window's thread.
         if (steps.cancelled())
             result->table.reset();
-    }, [this, result, lines] {
+    }, [this, result, lines, columnName, rowsBefore] {
+        labelMessage->setText(QStringLiteral("拆分完成：【%1】%2行拆为%3行")
+                                  .arg(columnName)
+                                  .arg(rowsBefore)
+                                  .arg(result->table->rowCount()));
         tableView->clearSpans();
         model->swapContents(*result->table);
         const QVector<int> &first = result->firstRow;

@@ -68,7 +68,9 @@ private:
         }
         finishObjects(true);
         m_sheetBook.reset();
-        emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
+        // A cancelled sheet is not finished: the log ends with the cancel alone.
+        if (m_worker->running)
+            emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
         return true;
     }
 

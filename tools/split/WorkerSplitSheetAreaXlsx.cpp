@@ -92,7 +92,7 @@ private:
         m_objects = std::make_unique<SplitObjects>(m_worker, *m_source, sheet.name);
         const bool written =
             finishObjects(m_set.exportMode == 2 ? writeBook(sheet, areas, several) : writeBooks(sheet, areas, several));
-        if (written)
+        if (written && m_worker->running)
             emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
         return written;
     }

@@ -1,5 +1,6 @@
 #include "tools/stats/PivotTable.h"
 
+#include "Base/TablePage.h"
 #include "dialogs/Prompt.h"
 #include "Base/ExcelBaseView.h"
 #include "tools/stats/PivotTableDialog.h"
@@ -377,6 +378,8 @@ PivotTable::PivotTable(const AppInfo &info, QWidget *parent)
     : ExcelBaseTwo(info, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The end of an export names the workbook written.
+    setProperty(TablePage::namesExportedTable, true);
     PivotTableInfo::registerMetaTypes();
     pushButtonTodo->setText(QStringLiteral("转换"));
     pushButtonImport_2->hide();

@@ -880,7 +880,7 @@ void DiffColumnTest::exportWritesTheMarks()
     const QString path = output.filePath(QStringLiteral("表1.xlsx"));
     script.answerPath(path);
     page->pushButtonExport_1->click();
-    QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功"));
+    QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功：") + path);
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"

@@ -320,7 +320,7 @@ wb.save(d + '/工资表.xlsx')
         const QString target = path("唯一.xlsx");
         script.answerPath(target);
         QVERIFY(choose(page, 0, "提取本列", "提取本列唯一值"));
-        QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+        QCOMPARE(messages(script), QStringList{"提示|导出成功：" + target});
         const Prompt::Request dialog = script.requests().first();
         QCOMPARE(dialog.kind, Prompt::Kind::SaveFile);
         QCOMPARE(dialog.title, QStringLiteral("导出表格"));
@@ -356,7 +356,7 @@ wb.save(d + '/工资表.xlsx')
         const QString target = path("重复.xlsx");
         script.answerPath(target);
         QVERIFY(choose(page, 1, "提取本列", "提取本列重复值"));
-        QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+        QCOMPARE(messages(script), QStringList{"提示|导出成功：" + target});
         QCOMPARE(script.requests().first().directory, desktopPath + QStringLiteral("/工资表【值】重复值.xlsx"));
         const QJsonObject book = readBack(target);
         QCOMPARE(book.value("sheets").toArray(), QJsonArray{"提取重复值"});
@@ -402,7 +402,7 @@ wb.save(d + '/工资表.xlsx')
         const QString target = path("out.xlsx");
         script.answerPath(target);
         page->pushButtonExport->click();
-        QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+        QCOMPARE(messages(script), QStringList{"提示|导出成功：" + target});
         TABULON_VERIFY_LINT(target);
         const QStringList exported = AwkwardBook::content(target, true).mid(2);
         const QRegularExpression kept(QStringLiteral("^[A-EH]\\d "));
@@ -418,8 +418,9 @@ wb.save(d + '/工资表.xlsx')
         Prompt::Script script;
         const QByteArray before = digest(path("工资表.xlsx"));
         script.answerPath(path("工资表.xlsx"));
+        // The box names the file written in place of the loaded one.
         QVERIFY(choose(page, 0, "提取本列", "提取本列唯一值"));
-        QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+        QCOMPARE(messages(script), QStringList{"提示|导出成功：" + path("工资表-1.xlsx")});
         QCOMPARE(digest(path("工资表.xlsx")), before);
         QCOMPARE(readBack(path("工资表-1.xlsx")).value("sheets").toArray(), QJsonArray{"提取唯一值"});
 

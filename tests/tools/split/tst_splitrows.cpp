@@ -10,6 +10,7 @@
 
 #include <GridStore.h>
 
+#include <QLabel>
 #include <QBrush>
 #include <QFileInfo>
 #include <QFont>
@@ -169,6 +170,7 @@ void SplitRowsTest::rowsRepeatTheirCellsAndStyles()
     QVERIFY(tall > page->tableView->rowHeight(1));
     splitWith(1, QStringLiteral(","));
     QCOMPARE(columnTexts(page->model, 1), (QStringList{"a", "b", "c", "d", "e", "f"}));
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("拆分完成：【人员】3行拆为6行"));
     // Each new row is as high as the row it came from.
     for (int row = 0; row < 6; ++row)
         QCOMPARE(page->tableView->rowHeight(row) == tall, row >= 3);
@@ -189,6 +191,7 @@ void SplitRowsTest::rowsRepeatTheirCellsAndStyles()
     Prompt::Script script;
     script.answerPath(path);
     page->pushButtonExport->click();
+    QCOMPARE(messages(script), QStringList{"提示|导出成功：" + path});
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"
@@ -261,6 +264,7 @@ void SplitRowsTest::splitKeepsWindowAliveAndCancels()
         },
         [this] { return page->isSplitting(); }, page->pushButtonExport);
     QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("任务已取消"));
     QCOMPARE(page->model->rowCount(), 40000);
     QCOMPARE(page->model->data(39999, 1).toString(), QStringLiteral("a;b"));
     QVERIFY(page->pushButtonImport->isEnabled());

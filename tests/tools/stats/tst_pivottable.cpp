@@ -332,7 +332,7 @@ private slots:
         Prompt::Script script;
         script.answerPath(path);
         page->pushButtonExport_2->click();
-        QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+        QCOMPARE(messages(script), QStringList{"提示|导出成功：" + path});
         TABULON_VERIFY_LINT(path);
         TABULON_PYTHON(result, QStringLiteral("import sys, openpyxl\n"
                                               "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
@@ -400,7 +400,7 @@ private slots:
         Prompt::Script script;
         script.answerPath(path);
         page->pushButtonExport_2->click();
-        QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+        QCOMPARE(messages(script), QStringList{"提示|导出成功：" + path});
         TABULON_VERIFY_LINT(path);
         TABULON_PYTHON(result, QStringLiteral(R"(
 import sys, openpyxl
