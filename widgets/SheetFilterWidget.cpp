@@ -27,7 +27,6 @@ const QString numbersHint = QStringLiteral("举例：1-3,5(注意隐藏的工作
 SheetFilterWidget::SheetFilterWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("筛选工作表"));
-    setMinimumWidth(300);
     qRegisterMetaType<SheetFilterType>("SheetFilterType");
     qRegisterMetaType<SheetFilterInfo>("SheetFilterInfo");
 
@@ -95,6 +94,15 @@ void SheetFilterWidget::fitNumbersHint()
                      metrics.height());
     const QSize box = lineEditNumbers->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, lineEditNumbers);
     lineEditNumbers->setMinimumWidth(box.width());
+}
+
+QSize SheetFilterWidget::minimumSizeHint() const
+{
+    // At least 300 wide, and never narrower than its contents (a fixed minimum would hide the number box's needs
+    // from the dialog's layout).
+    QSize least = QWidget::minimumSizeHint();
+    least.setWidth(qMax(least.width(), 300));
+    return least;
 }
 
 void SheetFilterWidget::changeEvent(QEvent *event)

@@ -34,6 +34,8 @@ public:
     SheetFilterInfo sheetFilter;
     QString message;
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -107,6 +107,9 @@ private slots:
         const int room = inside.width() - margins.left() - margins.right() - 4;
         QVERIFY2(numbers->fontMetrics().horizontalAdvance(hint) <= room,
                  qPrintable(QStringLiteral("%1 px for %2 px").arg(room).arg(numbers->fontMetrics().horizontalAdvance(hint))));
+        // ...and the box lies whole inside its frame, the dialog grown around it.
+        QVERIFY2(numbers->parentWidget()->rect().contains(numbers->geometry()),
+                 qPrintable(QStringLiteral("right edge %1 in %2").arg(numbers->geometry().right()).arg(numbers->parentWidget()->width())));
         QVERIFY(numbers->toolTip().contains(hint));
     }
 
