@@ -302,10 +302,20 @@ int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
     if (usable.size() == 1)
         return usable.first();
 
+    // Every sheet but chart sheets is offered: a chart sheet has no cells to load.
+    const QStringList names = doc->sheetNames();
+    QStringList offered;
+    QVector<int> offeredIndexes;
+    for (int index = 0; index < names.size(); ++index) {
+        if (doc->isChartSheet(index))
+            continue;
+        offered.append(names.at(index));
+        offeredIndexes.append(index);
+    }
     int chosen = -1;
-    auto *dialog = new SelectSheetDialog(page, doc->sheetNames());
+    auto *dialog = new SelectSheetDialog(page, offered);
     QObject::connect(dialog, &SelectSheetDialog::signalOnSelectDialogAccept, page,
-                     [&chosen](int sheetIndex) { chosen = sheetIndex; });
+                     [&chosen, &offeredIndexes](int row) { chosen = offeredIndexes.value(row, -1); });
     dialog->exec();
     // The dialog's report comes before exec returns; nothing may reach `chosen` afterwards.
     QObject::disconnect(dialog, nullptr, page, nullptr);

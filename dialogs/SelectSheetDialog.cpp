@@ -1,6 +1,7 @@
 #include "dialogs/SelectSheetDialog.h"
 
 #include "dialogs/Prompt.h"
+#include "widgets/TickDelegate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +39,9 @@ struct SelectSheetDialog::Form
         tableWidget->setColumnCount(2);
         tableWidget->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("工作表")});
         tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // A tick is the choice: a selected or framed current cell would only draw an empty box beside its tick.
+        tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
+        tableWidget->setItemDelegate(new TickDelegate(tableWidget));
         tableWidget->horizontalHeader()->setStretchLastSection(true);
         verticalLayout->addWidget(tableWidget);
 

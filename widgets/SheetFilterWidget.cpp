@@ -8,7 +8,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QEvent>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -17,12 +20,13 @@ namespace {
 // number until memory runs out.
 constexpr int maximumSheetNumbers = 65535;
 
+const QString numbersHint = QStringLiteral("举例：1-3,5(注意隐藏的工作表也会占据编号)");
+
 } // namespace
 
 SheetFilterWidget::SheetFilterWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("筛选工作表"));
-    setMinimumWidth(300);
     qRegisterMetaType<SheetFilterType>("SheetFilterType");
     qRegisterMetaType<SheetFilterInfo>("SheetFilterInfo");
 
@@ -55,8 +59,9 @@ SheetFilterWidget::SheetFilterWidget(QWidget *parent) : QWidget(parent)
         comboBoxLogic->addItem(logicTexts.at(i), i + 1);
     lineEditKeyword = new QLineEdit(groupBox);
     lineEditNumbers = new QLineEdit(groupBox);
-    lineEditNumbers->setPlaceholderText(QStringLiteral("举例：1-3,5(注意隐藏的工作表也会占据编号)"));
-    lineEditNumbers->setToolTip(rowTeamNumberExample);
+    lineEditNumbers->setPlaceholderText(numbersHint);
+    lineEditNumbers->setToolTip(numbersHint + QLatin1Char('\n') + rowTeamNumberExample);
+    fitNumbersHint();
     grid->addWidget(comboBoxLogic, 4, 1);
     grid->addWidget(lineEditKeyword, 4, 2);
     grid->addWidget(lineEditNumbers, 5, 1, 1, 2);
@@ -72,6 +77,39 @@ SheetFilterWidget::SheetFilterWidget(QWidget *parent) : QWidget(parent)
     });
     connect(lineEditKeyword, &QLineEdit::editingFinished, this,
             [this]() { sheetFilter.keyword = lineEditKeyword->text(); });
+}
+
+void SheetFilterWidget::fitNumbersHint()
+{
+    // The hint says that hidden sheets count too; cut short, it loses exactly that. The box is kept wide enough to
+    // show it whole in the font and style it has now.
+    QStyleOptionFrame option;
+    option.initFrom(lineEditNumbers);
+    option.lineWidth = lineEditNumbers->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, lineEditNumbers);
+    option.state |= QStyle::State_Sunken;
+    const QFontMetrics metrics = lineEditNumbers->fontMetrics();
+    const QMargins margins = lineEditNumbers->textMargins() + lineEditNumbers->contentsMargins();
+    // QLineEdit keeps 2 px on each side of its text inside the frame.
+    const QSize text(metrics.horizontalAdvance(numbersHint) + 4 + margins.left() + margins.right() + 2,
+                     metrics.height());
+    const QSize box = lineEditNumbers->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, lineEditNumbers);
+    lineEditNumbers->setMinimumWidth(box.width());
+}
+
+QSize SheetFilterWidget::minimumSizeHint() const
+{
+    // At least 300 wide, and never narrower than its contents (a fixed minimum would hide the number box's needs
+    // from the dialog's layout).
+    QSize least = QWidget::minimumSizeHint();
+    least.setWidth(qMax(least.width(), 300));
+    return least;
+}
+
+void SheetFilterWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (lineEditNumbers && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitNumbersHint();
 }
 
 void SheetFilterWidget::applyType(int type)
@@ -177,10 +215,13 @@ void SheetFilterWidget::hideFilterType(int type)
     switch (type) {
     case 0:
     case 1: {
-        const int other = type == 0 ? 1 : 0;
+        // Only a choice the dialog cannot offer moves to the other of the two; any other shown choice stays.
         typeButtons.at(type)->hide();
-        typeButtons.at(other)->setChecked(true);
-        applyType(other);
+        if (typeGroup.checkedId() == type || typeGroup.checkedId() < 0) {
+            const int other = type == 0 ? 1 : 0;
+            typeButtons.at(other)->setChecked(true);
+            applyType(other);
+        }
         break;
     }
     case 2:

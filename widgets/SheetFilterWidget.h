@@ -34,8 +34,15 @@ public:
     SheetFilterInfo sheetFilter;
     QString message;
 
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void applyType(int type);
+    // Widens the number box to its whole hint.
+    void fitNumbersHint();
 
     QButtonGroup typeGroup;
     QList<QRadioButton *> typeButtons;

@@ -3,7 +3,6 @@
 #include "workers/TextFunctions.h"
 
 #include <QStringList>
-#include <limits>
 
 namespace {
 
@@ -13,6 +12,10 @@ constexpr int sheetColumns = 16384;
 } // namespace
 
 const Xlsx::CellRange wholeSheetRange(1, 1, sheetRows, sheetColumns);
+
+const QString rangeFormatHint =
+    QStringLiteral("可填写：单元格 A1，区域 A1:C10，整行 1:5，整列 A:C，多个范围用分号隔开（如 A1:C10;E:F）；"
+                   "行号 1 至 1048576，列 A 至 XFD");
 
 QString rangeToString(int firstRow, int firstColumn, int lastRow, int lastColumn)
 {
@@ -69,14 +72,14 @@ Xlsx::CellRange parseCellRange(const QString &text)
         bool rightOk = false;
         const uint a = left.toUInt(&leftOk);
         const uint b = right.toUInt(&rightOk);
-        if (!leftOk || !rightOk || a < 1 || a > b || b > uint(std::numeric_limits<int>::max()))
+        if (!leftOk || !rightOk || a < 1 || a > b || b > uint(sheetRows))
             return {};
         return Xlsx::CellRange(int(a), 1, int(b), sheetColumns);
     }
     if (isAllLetters(left) && isAllLetters(right)) {
         const int a = lettersToColumn(left);
         const int b = lettersToColumn(right);
-        if (a < 1 || a > b)
+        if (a < 1 || a > b || b > sheetColumns)
             return {};
         return Xlsx::CellRange(1, a, sheetRows, b);
     }

@@ -17,6 +17,9 @@ QString rangeToString(const Xlsx::CellRange &range);
 // an invalid range for anything else.
 Xlsx::CellRange parseCellRange(const QString &text);
 
+// What a range box takes, for the refusal of a text that does not parse: the forms and the sheet's bounds.
+extern const QString rangeFormatHint;
+
 // Ranges joined with ";".
 QString rangeListToString(const QList<Xlsx::CellRange> &ranges);
 // Ranges separated by ";" (empty parts skipped); the empty list when any part is wrong.

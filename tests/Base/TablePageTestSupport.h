@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QPointer>
 #include <QTableView>
 #include <QTextLayout>
@@ -44,6 +46,39 @@ inline QStringList rowsTooLow(const QTableView *view)
             low << QStringLiteral("%1:%2<%3").arg(row).arg(view->rowHeight(row)).arg(least);
     }
     return low;
+}
+
+// What a user sees of the tick in cell (row, column) of a table of ticks once they clicked it: empty when the cell
+// shows nothing beside its tick; else why not ("selected", "editor", "focus frame": the cell drawn as current
+// differs from the cell drawn as any other).
+inline QStringList besideTheTick(QAbstractItemView *view, int row, int column)
+{
+    const QModelIndex index = view->model()->index(row, column);
+    const QRect rect = view->visualRect(index);
+    QStringList seen;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    if (view->selectionModel()->hasSelection())
+        seen << QStringLiteral("selected");
+    // An open editor is a widget of the viewport's own.
+    if (view->indexWidget(index) || !view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+        seen << QStringLiteral("editor");
+    const auto drawn = [&](QStyle::State state) {
+        QImage image(rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        option.state = state;
+        option.widget = view;
+        view->itemDelegate(index)->paint(&painter, option, index);
+        return image;
+    };
+    const QStyle::State plain = QStyle::State_Enabled | QStyle::State_Active;
+    if (drawn(plain | QStyle::State_HasFocus) != drawn(plain))
+        seen << QStringLiteral("focus frame");
+    return seen;
 }
 
 // Runs `act` on the next modal window that opens (polled, so it works inside the window's own event loop).

@@ -56,6 +56,15 @@ for name in ['一', '二']:
     s = wb.create_sheet(name); s.append(['h']); s.append([name])
 wb.save(d + '/multi.xlsx')
 
+# A chart sheet between two sheets of data: it has no cells to load.
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '一'
+ws.append(['h']); ws.append([1]); ws.append([2])
+chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=1, max_row=3), titles_from_data=True)
+wb.create_chartsheet('图').add_chart(chart)
+s = wb.create_sheet('二'); s.append(['h']); s.append(['二'])
+wb.save(d + '/chart.xlsx')
+
 wb = openpyxl.Workbook(); wb.active.title = 'e1'; wb.create_sheet('e2')
 s = wb.create_sheet('三'); s.append(['h']); s.append([3])
 wb.save(d + '/third.xlsx')
@@ -275,6 +284,8 @@ void ExcelBaseViewTest::sheetChoice_data()
 
     QTest::newRow("two with data: every sheet is offered")
         << "multi.xlsx" << "二" << QStringList{"空", "一", "二"} << 2 << "二";
+    QTest::newRow("a chart sheet is not offered")
+        << "chart.xlsx" << "二" << QStringList{"一", "二"} << 2 << "二";
     QTest::newRow("choice cancelled") << "multi.xlsx" << "" << QStringList{"空", "一", "二"} << -1 << "old";
     QTest::newRow("only the third has data: no question") << "third.xlsx" << "" << QStringList() << 2 << "3";
 }

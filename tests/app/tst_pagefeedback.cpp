@@ -198,8 +198,8 @@ private slots:
 
     void init() { folders.next(); }
 
-    // Every box that says it takes drops holds the dropped file's local path, and 开始 goes past the choice of
-    // files with it.
+    // Every box that says it takes drops holds the dropped file's local path (the first of two dropped, said so),
+    // and 开始 goes past the choice of files with it.
     void pathBoxesTakeDrops_data()
     {
         QTest::addColumn<int>("id");
@@ -250,6 +250,14 @@ private slots:
                      qPrintable(QStringLiteral("row bottom %1, box bottom %2: %3")
                                     .arg(rowBottom).arg(boxTop.y() + box->height()).arg(box->text())));
             dropped.append(lower);
+            // Two files on a box that takes one: the first is taken, and the page says so.
+            const QString second = i == 0 && wordTemplate ? document(name + QStringLiteral("-3.docx"))
+                                                          : workbook(name + QStringLiteral("-3.xlsx"));
+            dropOn(box, {lower, second});
+            QCOMPARE(box->text(), lower);
+            QCOMPARE(TablePageTest::messages(script),
+                     QStringList{QStringLiteral("提示|只处理第一个文件：") + QFileInfo(lower).fileName()});
+            script.clearRequests();
         }
         if (auto *dropLabel = page->findChild<QLabel *>(QStringLiteral("dropLabel")); dropLabel && dropLabel->isVisible())
             dropOn(dropLabel, {workbook(QStringLiteral("批量.xlsx"))});

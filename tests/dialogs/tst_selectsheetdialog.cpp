@@ -2,6 +2,7 @@
 #include "dialogs/SelectSheetDialog.h"
 
 #include "dialogs/Prompt.h"
+#include "tests/Base/TablePageTestSupport.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -25,6 +26,18 @@ class TestSelectSheetDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // Clicking the first tick, in the program's look, shows the tick alone: no box beside it.
+    void nothingBesideTheTick()
+    {
+        SelectSheetDialog dialog(nullptr, names);
+        TablePageTest::wearProgramLook(&dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        table->setFocus();
+        QCOMPARE(TablePageTest::besideTheTick(table, 0, 0), QStringList());
+    }
+
     void lastTickWins()
     {
         SelectSheetDialog dialog(nullptr, names);

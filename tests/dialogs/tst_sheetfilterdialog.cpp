@@ -2,7 +2,20 @@
 // and the emitted record shows again the same way.
 #include "dialogs/SheetFilterDialog.h"
 
+#include "app/Startup.h"
 #include "dialogs/Prompt.h"
+#include "dialogs/RowTeamRangeDialog.h"
+#include "tools/cells/InsertCellDialog.h"
+#include "tools/cells/InsertHeadDialog.h"
+#include "tools/cells/RemoveEmptyDialog.h"
+#include "tools/cells/ReplaceCellDialog.h"
+#include "tools/format/FontColorDialog.h"
+#include "tools/format/FormulaClearDialog.h"
+#include "tools/format/SpanSumDialog.h"
+#include "tools/print/PrintExcelDialog.h"
+#include "tools/sheets/InsertSheet.h"
+#include "tools/sheets/RemoveSheet.h"
+#include "tools/sheets/RenameSheet.h"
 #include "tests/Base/PageTestSupport.h"
 #include "widgets/SheetFilterWidget.h"
 
@@ -11,7 +24,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -24,6 +42,33 @@ QLineEdit *numberEdit(QDialog &dialog)
     return nullptr;
 }
 
+// Every dialog that embeds the sheet choice, as its page opens it.
+using DialogMaker = std::function<QDialog *()>;
+const QList<QPair<const char *, DialogMaker>> &sheetChoiceDialogs()
+{
+    static SheetFilterInfo insertFilter;
+    static const QList<QPair<const char *, DialogMaker>> makers{
+        {"筛选工作表", [] { return new SheetFilterDialog(QStringLiteral("隐藏每个文件中的哪些工作表？"), SheetFilterInfo()); }},
+        {"批量修改表名", [] {
+             RenameSheetInfo info;
+             info.renameType = 2;
+             return new RenameSheetDialog(info);
+         }},
+        {"批量替换内容", [] { return new ReplaceCellDialog(SheetFilterInfo(), {}); }},
+        {"批量删除工作表", [] { return new RemoveSheetDialog(); }},
+        {"批量插入工作表", [] { return new InsertSheetDialog(&insertFilter); }},
+        {"批量字体颜色", [] { return new FontColorDialog(FontColorInfo()); }},
+        {"批量清除公式", [] { return new FormulaClearDialog(SheetFilterInfo(), {}); }},
+        {"合并单元格求和", [] { return new SpanSumDialog(SheetFilterInfo(), SpanSumInfo()); }},
+        {"插入行列", [] { return new InsertCellDialog(SheetFilterInfo(), 1, 1, 1, QString(), false); }},
+        {"批量添加表头", [] { return new InsertHeadDialog(SheetFilterInfo(), DirectType::Top, false); }},
+        {"删除空白行列", [] { return new RemoveEmptyDialog(RemoveEmptyInfo()); }},
+        {"批量打印", [] { return new PrintExcelDialog(PrintExcelInfo()); }},
+        {"行范围", [] { return new RowTeamRangeDialog(SheetFilterInfo(), RowTeamRange()); }},
+    };
+    return makers;
+}
+
 } // namespace
 
 class TestSheetFilterDialog : public QObject
@@ -31,6 +76,43 @@ class TestSheetFilterDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The number box's hint ("…隐藏的工作表也会占据编号") is shown whole in every dialog, in the program's look, and
+    // its tooltip carries it too.
+    void numberHintShownWhole_data()
+    {
+        QTest::addColumn<int>("dialog");
+        for (int i = 0; i < sheetChoiceDialogs().size(); ++i)
+            QTest::newRow(sheetChoiceDialogs().at(i).first) << i;
+    }
+
+    void numberHintShownWhole()
+    {
+        QFETCH(int, dialog);
+        std::unique_ptr<QDialog> shown(sheetChoiceDialogs().at(dialog).second());
+        shown->setStyleSheet(readStyleSheet());
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        QLineEdit *numbers = numberEdit(*shown);
+        QVERIFY(numbers);
+        const QString hint = numbers->placeholderText();
+        QVERIFY(hint.endsWith(QStringLiteral("(注意隐藏的工作表也会占据编号)")));
+        // The room QLineEdit gives its text: inside its frame as the style draws it, less the text margins and 2 px
+        // on each side.
+        QStyleOptionFrame frame;
+        frame.initFrom(numbers);
+        frame.lineWidth = numbers->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, numbers);
+        frame.state |= QStyle::State_Sunken;
+        const QRect inside = numbers->style()->subElementRect(QStyle::SE_LineEditContents, &frame, numbers);
+        const QMargins margins = numbers->textMargins();
+        const int room = inside.width() - margins.left() - margins.right() - 4;
+        QVERIFY2(numbers->fontMetrics().horizontalAdvance(hint) <= room,
+                 qPrintable(QStringLiteral("%1 px for %2 px").arg(room).arg(numbers->fontMetrics().horizontalAdvance(hint))));
+        // ...and the box lies whole inside its frame, the dialog grown around it.
+        QVERIFY2(numbers->parentWidget()->rect().contains(numbers->geometry()),
+                 qPrintable(QStringLiteral("right edge %1 in %2").arg(numbers->geometry().right()).arg(numbers->parentWidget()->width())));
+        QVERIFY(numbers->toolTip().contains(hint));
+    }
+
     void refusalKeepsItOpen()
     {
         Prompt::Script script;

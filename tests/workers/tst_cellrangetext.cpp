@@ -57,7 +57,7 @@ private slots:
         QTest::addColumn<QString>("text");
         for (const char *text : {"0:5", ":5", "5:", "5:3", "E:C", "A:5", "5:A", "A1:B:C", "1;2", "A,B",
                                  "B10:A1", "A1:5", "0A1", "A0", "A1:B0", "A1-B2", "X", "1", "A1:B1048577",
-                                 "99999999999:99999999999"})
+                                 "99999999999:99999999999", "1:1048577", "A:XFE", "XFE1"})
             QTest::newRow(text) << QString::fromLatin1(text);
         QTest::newRow("full-width comma") << QString::fromUtf8("A1，B2");
         QTest::newRow("tab is not removed") << "A1\t";

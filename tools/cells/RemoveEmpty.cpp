@@ -307,11 +307,14 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
             return WorkbookBatch::Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name, QString::number(rows), QString::number(cols)));
-        const QString nothingToDo = QStringLiteral("【%1】无需处理\n").arg(name);
-        if (rows == 1 && cols == 1) {
-            emit workerShowLog(nothingToDo);
+        // A sheet where nothing is deleted is passed, not counted as done: its workbook alone is not written again.
+        const auto nothingToDo = [&] {
+            emit workerShowLog(QStringLiteral("【%1】无需处理\n").arg(name));
+            loop.passSheet(QStringLiteral("【%1】无需处理").arg(name));
             return WorkbookBatch::Verdict::Go;
-        }
+        };
+        if (rows == 1 && cols == 1)
+            return nothingToDo();
         emit workerShowLog(QStringLiteral("开始检测底部空行和右侧空列"));
         int validRows = 0;
         int validCols = 0;
@@ -341,26 +344,31 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
             QStringLiteral("【%1】有效区域：总行数：%2，总列数：%3").arg(name, QString::number(validRows), QString::number(validCols)));
         // A sheet without blank tail lines may still hold empty lines inside its data: the middle passes, when
         // asked, still run.
-        if (rows == validRows && cols == validCols && !rmInfo.middleRows && !rmInfo.middleCols) {
-            emit workerShowLog(nothingToDo);
-            return WorkbookBatch::Verdict::Go;
-        }
+        if (rows == validRows && cols == validCols && !rmInfo.middleRows && !rmInfo.middleCols)
+            return nothingToDo();
+        bool deletedAny = false;
         const auto done = [&] {
+            if (!deletedAny && running)
+                return nothingToDo();
             emit workerShowLog(QStringLiteral("完成：【%1】\n").arg(name));
             return WorkbookBatch::Verdict::Go;
+        };
+        const auto deleteSome = [&](bool rows, const QVector<QPair<int, int>> &runs) {
+            deletedAny = deletedAny || !runs.isEmpty();
+            return deleteRuns(sheet, rows, runs);
         };
         if (!running)
             return done();
         if (rmInfo.bottomRows && rows > validRows) {
             emit workerShowLog(QStringLiteral("删除底部空行"));
-            deleteRuns(sheet, true, keepReferenced({{validRows + 1, rows}}, true));
+            deleteSome(true, keepReferenced({{validRows + 1, rows}}, true));
             rows = validRows;
             if (!running)
                 return done();
         }
         if (rmInfo.rightCols && cols > validCols) {
             emit workerShowLog(QStringLiteral("删除右侧空列"));
-            deleteRuns(sheet, false, keepReferenced({{validCols + 1, cols}}, false));
+            deleteSome(false, keepReferenced({{validCols + 1, cols}}, false));
             cols = validCols;
             if (!running)
                 return done();
@@ -370,13 +378,13 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
             emit workerShowLog(QStringLiteral("检测并删除中间空行"));
             // Blank rows below the last value are no middle rows: a formatted blank far below stays where it is.
             const QVector<QPair<int, int>> runs = keepReferenced(emptyRuns(sheet, true, validRows, validCols), true);
-            if (!running || !deleteRuns(sheet, true, runs))
+            if (!running || !deleteSome(true, runs))
                 return done();
         }
         if (rmInfo.middleCols) {
             emit workerShowLog(QStringLiteral("检测并删除中间空列"));
             const QVector<QPair<int, int>> runs = keepReferenced(emptyRuns(sheet, false, validCols, validRows), false);
-            if (!running || !deleteRuns(sheet, false, runs))
+            if (!running || !deleteSome(false, runs))
                 return done();
         }
         return done();

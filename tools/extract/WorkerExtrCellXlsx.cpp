@@ -77,7 +77,7 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
         const int sourceRows = source->m_rows;
         const int sourceCols = source->m_cols;
         if (sourceRows == 0 || sourceCols == 0) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】【%2】").arg(book.name, sheetName));
+            loop.passBlankSheet(sheetName, QStringLiteral("跳过空白的工作表【%1】【%2】").arg(book.name, sheetName));
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
@@ -97,6 +97,7 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
         if (runs.isEmpty()) {
             emit workerWarning(QStringLiteral("【%1】【%2】根据指定的条件没有定位到%3范围，跳过该工作表")
                                    .arg(book.name, sheetName, set.unit));
+            loop.passSheet(QStringLiteral("【%1】根据指定的条件没有定位到%2范围").arg(sheetName, set.unit));
             return Verdict::Go;
         }
         const bool firstSheetOfTask = book.ordinal == 0 && index == book.chosen.first();

@@ -171,7 +171,7 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
         const int lastRow = area.rows;
         const int lastCol = area.columns;
         if (area.isEmpty()) {
-            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            loop.passBlankSheet(sheetName);
             return Verdict::Go;
         }
 
@@ -227,7 +227,9 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
         for (const Matches &found : qAsConst(matches))
             rowCount = qMax(rowCount, found.size());
         if (rowCount == 0) {
-            emit workerWarning(QStringLiteral("【%1】未匹配到单元格").arg(sheetName));
+            const QString reason = QStringLiteral("【%1】未匹配到单元格").arg(sheetName);
+            emit workerWarning(reason);
+            loop.passSheet(reason);
             return Verdict::Go;
         }
         if (showSource) {

@@ -4,6 +4,7 @@
 #include "tools/sheets/SheetToolPage.h"
 #include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
 #include <officeformula.h>
@@ -28,6 +29,17 @@ QString comparable(QString formula)
 {
     formula.remove(QRegularExpression(QStringLiteral("\\s")));
     return formula.toUpper();
+}
+
+// A sheet where no formula went in is passed with its reason, in both modes: no merged cell starts in the column,
+// or every formula there failed (each already named).
+void passWithoutFormulas(Worker *worker, WorkbookBatch::LoopBase &loop, const QString &sheetName,
+                         const QString &letters, bool merged)
+{
+    const QString reason = merged ? QStringLiteral("【%1】的%2列没有写入任何公式").arg(sheetName, letters)
+                                  : QStringLiteral("【%1】的%2列没有合并单元格").arg(sheetName, letters);
+    loop.passSheet(reason);
+    emit worker->workerWarning(reason + QStringLiteral("，跳过"));
 }
 
 } // namespace
@@ -91,13 +103,24 @@ void WorkerSpanSumCom::slotToSpanSum(QStringList filePathListImport, QStringList
     loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
-    loop.workOnSheet = [this, &spanSumInfo](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
+    loop.workOnSheet = [this, &loop, &spanSumInfo](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
+        const QString sheetName = sheet->dynamicCall("Name").toString();
+        int lastRow = 0;
+        int lastColumn = 0;
+        getDataRange(sheet, lastRow, lastColumn);
+        if (lastRow < 1 || lastColumn < 1) {
+            loop.passBlankSheet(sheetName);
+            return Verdict::Go;
+        }
         const QString letters = columnToLetters(spanSumInfo.sumCol);
+        int written = 0;
+        bool merged = false;
         for (const Xlsx::CellRange &area : getMergedRanges(sheet, Xlsx::CellRange())) {
             if (!running)
                 break;
             if (area.firstColumn() != spanSumInfo.sumCol)
                 continue;
+            merged = true;
             const QString address = letters + QString::number(area.firstRow());
             QAxObject *cell = sheet->querySubObject("Range(const QString &)", address);
             if (!cell)
@@ -107,8 +130,12 @@ void WorkerSpanSumCom::slotToSpanSum(QStringList filePathListImport, QStringList
             // The WPS form reports nothing about the write: what the cell holds now tells.
             if (comparable(cell->dynamicCall("Formula").toString()) != comparable(formula))
                 emit workerWarning(failedFormula(address, formula));
+            else
+                ++written;
             delete cell;
         }
+        if (written == 0 && running)
+            passWithoutFormulas(this, loop, sheetName, letters, merged);
         return Verdict::Go;
     };
     loop.run();
@@ -142,13 +169,21 @@ void WorkerSpanSumXlsx::slotToSpanSum(QStringList filePathListImport, QStringLis
         SheetDoc *doc = book.doc;
         if (!doc->openSheet(index))
             return loop.stop(QStringLiteral("打开工作表失败：\n%1\n【%2】").arg(book.name, QString::number(index + 1)));
+        const QString sheetName = doc->sheetName(index);
+        if (valueArea(*doc).isEmpty()) {
+            loop.passBlankSheet(sheetName);
+            return Verdict::Go;
+        }
         Xlsx::Worksheet *sheet = doc->currentWorksheet();
         const QString letters = columnToLetters(spanSumInfo.sumCol);
+        int written = 0;
+        bool merged = false;
         for (const Xlsx::CellRange &area : doc->mergedCells()) {
             if (!running)
                 break;
             if (area.firstColumn() != spanSumInfo.sumCol || !sheet)
                 continue;
+            merged = true;
             const QString formula = spanSumInfo.formula(area.firstRow(), area.lastRow());
             // A text the parser refuses would make the file need repair.
             if (!Office::isValidFormula(formula)) {
@@ -159,7 +194,10 @@ void WorkerSpanSumXlsx::slotToSpanSum(QStringList filePathListImport, QStringLis
             sheet->writeFormula(area.firstRow(), spanSumInfo.sumCol, Xlsx::CellFormula(formula.mid(1)),
                                 Xlsx::Format(),
                                 Office::formulaResultAt(formula, sheet, area.firstRow(), spanSumInfo.sumCol));
+            ++written;
         }
+        if (written == 0 && running)
+            passWithoutFormulas(this, loop, sheetName, letters, merged);
         return Verdict::Go;
     };
     loop.run();

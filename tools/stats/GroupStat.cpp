@@ -305,8 +305,14 @@ void GroupStat::finish(const GroupStatResult &result, StatType workType, int ins
             } else if (value.isValid()) {
                 cell->value = value;
             }
-            if (result.centred.at(row))
-                cell->setAlignment(Qt::AlignCenter);
+            // As the other tables show values: numbers to the right, texts to the left; centred between the lines
+            // of a merged group.
+            if (result.aligned.at(row)) {
+                const int kind = cell->value.userType();
+                const bool number = !cell->error
+                    && (kind == QMetaType::Double || kind == QMetaType::Int || kind == QMetaType::LongLong);
+                cell->setAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            }
         }
         emit model->dataChanged(model->index(0, insertCol), model->index(rows - 1, insertCol));
         if (info.mergeCells && workType != StatType::Rank) {

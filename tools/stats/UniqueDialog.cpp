@@ -2,6 +2,7 @@
 
 #include "dialogs/Prompt.h"
 #include "tools/stats/DialogForm.h"
+#include "widgets/TickDelegate.h"
 
 #include <GridStore.h>
 
@@ -44,6 +45,10 @@ struct UniqueDialog::Form
         tableView->setFixedHeight(80);
         tableView->horizontalHeader()->setFixedHeight(30);
         tableView->verticalHeader()->hide();
+        // The row holds only ticks: no editor and no selection, which would draw an empty box beside a tick.
+        tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tableView->setSelectionMode(QAbstractItemView::NoSelection);
+        tableView->setItemDelegate(new TickDelegate(tableView));
         columns->addWidget(tableView);
         QHBoxLayout *others = box(QStringLiteral("主要列重复但其他列有多个不同值时"));
         radioButton1 = named<QRadioButton>(dialog, "radioButton1", QStringLiteral("去重只保留第一行"));

@@ -400,7 +400,7 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
 
     GroupStatResult result;
     result.results.resize(rows);
-    result.centred.resize(rows);
+    result.aligned.resize(rows);
     int done = 0;
     QVector<QVariant> values; // one buffer for every group
     for (int g = 0; g + 1 < offsets.size(); ++g) {
@@ -415,7 +415,7 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
             const QVector<QVariant> rowRanks = ranks(values);
             for (int i = 0; i < group.size(); ++i) {
                 result.results[group.at(i)] = rowRanks.at(i);
-                result.centred[group.at(i)] = true;
+                result.aligned[group.at(i)] = true;
             }
         } else {
             const QVariant value = compute(workType, values, info);
@@ -423,7 +423,7 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
             if (written) {
                 for (const int row : group) {
                     result.results[row] = value;
-                    result.centred[row] = true;
+                    result.aligned[row] = true;
                 }
             }
         }

@@ -24,12 +24,12 @@ struct GroupStatTable
     QVector<QVariant> values;
 };
 
-// What the page writes: per row the result (invalid: none) and whether the cell is centred, and the runs of
+// What the page writes: per row the result (invalid: none) and whether the cell takes a result's alignment, and the runs of
 // adjacent rows of one group (0-based model rows) that share a merged cell.
 struct GroupStatResult
 {
     QVector<QVariant> results;
-    QVector<bool> centred;
+    QVector<bool> aligned;
     QList<RowTeam> runs;
 };
 

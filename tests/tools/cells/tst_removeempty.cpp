@@ -357,12 +357,21 @@ wb.save(sys.argv[1])
             writeBook(book, shape);
         }
         const Outcome outcome = runWorker(suite, m_folders.out, {book}, info);
-        QCOMPARE(outcome.errors, QStringList());
-        QCOMPARE(outcome.warnings, QStringList());
-        QCOMPARE(outcome.finished.size(), 1);
         QCOMPARE(outcome.deleted, deleted);
         QCOMPARE(outcome.firstScanned, firstScanned);
         QVERIFY2(outcome.logs.contains(validLine), qPrintable(outcome.logs.join(QLatin1Char('|'))));
+        if (deleted.isEmpty()) {
+            // Nothing deleted: the workbook is passed unwritten, and a batch of it alone did nothing.
+            const QString name = QFileInfo(book).fileName();
+            QCOMPARE(outcome.errors,
+                     QStringList{"没有处理任何文件\n未处理的文件1个：\n" + name + "：选中的工作表都没有可处理的内容（【Sheet1】无需处理）"});
+            QCOMPARE(outcome.finished, QStringList());
+            QVERIFY(!QFileInfo::exists(m_folders.out + QLatin1Char('/') + name));
+            return;
+        }
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.warnings, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
         QCOMPARE(outcome.targets.first(), m_folders.out + QLatin1Char('/') + QFileInfo(book).fileName());
         if (file.endsWith(QLatin1String(".xls")))
             return;
@@ -568,11 +577,17 @@ assert ws["A11"].value is None and ws["A12"].value == "r13c1", (ws["A11"].value,
         writeBook(blank, nothing);
         const Outcome needless = runWorker(QStringLiteral("WPS"), m_folders.out, {one, blank}, {true, true, true, true});
         QVERIFY(needless.logs.contains(QStringLiteral("【Sheet1】无需处理\n")));
-        // The workbook of a blank sheet alone is passed, named with its reason.
-        QCOMPARE(needless.warnings, (QStringList{"跳过空白的工作表【Sheet1】\n",
+        // A workbook with nothing to delete and one of a blank sheet alone are both passed, named with their
+        // reasons; nothing was done, and the batch says so.
+        QCOMPARE(needless.warnings, (QStringList{"【one.xlsx】选中的工作表都没有可处理的内容（【Sheet1】无需处理），跳过该文件",
+                                                 "跳过空白的工作表【Sheet1】\n",
                                                  "【blank.xlsx】选中的工作表都没有可处理的内容（空白的工作表【Sheet1】），跳过该文件"}));
         QCOMPARE(needless.deleted, QStringList());
-        QCOMPARE(needless.finished.size(), 1);
+        QCOMPARE(needless.finished, QStringList());
+        QCOMPARE(needless.errors, QStringList{"没有处理任何文件\n未处理的文件2个：\n"
+                                              "one.xlsx：选中的工作表都没有可处理的内容（【Sheet1】无需处理）\n"
+                                              "blank.xlsx：选中的工作表都没有可处理的内容（空白的工作表【Sheet1】）"});
+        QCOMPARE(QDir(m_folders.out).entryList(QDir::Files), QStringList());
     }
 
     // A cancel during the middle pass of the second of three files ends that sheet, saves and closes the

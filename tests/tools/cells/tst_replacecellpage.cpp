@@ -384,7 +384,8 @@ private slots:
         });
         page.pushButtonStart->click();
         QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonStart->text(), QStringLiteral("开始"), 60000);
-        QCOMPARE(refusals, QStringList{"提示|范围解析失败请检查：\nA1;:B2"});
+        QCOMPARE(refusals, QStringList{"提示|范围解析失败请检查：\nA1;:B2\n\n可填写：单元格 A1，区域 A1:C10，整行 1:5，整列 A:C，"
+                                         "多个范围用分号隔开（如 A1:C10;E:F）；行号 1 至 1048576，列 A 至 XFD"});
         QVERIFY(stayed);
         QCOMPARE(rangeListToString(page.sentRanges), QStringLiteral("B1:B2;A1"));
         QCOMPARE(cellsOf(m_folders.out + "/a.xlsx", {"A1", "A2", "B1"}), (QStringList{"int:5", "str:5元", "str:新"}));

@@ -314,7 +314,13 @@ private slots:
         QVERIFY(run.warnings.contains("跳过空白的工作表【a.xlsx】【Sheet3】"));
         QVERIFY(run.warnings.contains("输入的工作表编号：5，大于当前文件的工作表个数：3"));
         QCOMPARE(run.progress, (QList<int>{33, 66, 100}));
-        QCOMPARE(run.finished, 1);
+        // Nothing was extracted from any workbook: each is passed with its last reason, and the batch did nothing.
+        QCOMPARE(run.errors,
+                 QStringList{"没有处理任何文件\n未处理的文件3个：\n"
+                             "a.xlsx：选中的工作表都没有可处理的内容（输入的工作表编号：5，大于当前文件的工作表个数：3）\n"
+                             "b.xlsx：选中的工作表都没有可处理的内容（输入的工作表编号：5，大于当前文件的工作表个数：1）\n"
+                             "x.xls：选中的工作表都没有可处理的内容（输入的工作表编号：5，大于当前文件的工作表个数：1）"});
+        QCOMPARE(run.finished, 0);
         QVERIFY(!QFileInfo::exists(output)); // nothing was extracted
 
         run = runWorker({x, b}, output, ofType(SheetFilterType::FirstSheet),

@@ -265,6 +265,13 @@ wb.save(path)
         QCOMPARE(value(sheet, "B3").toString(), QString());
         QCOMPARE(cell(sheet, "C2").value("t").toString(), QStringLiteral("float"));
         QCOMPARE(value(sheet, "C2").toDouble(), 7.5);
+
+        // The blank sheet alone: the workbook is passed, and the batch did nothing.
+        QVERIFY(QFile::remove(output));
+        run = runWorker({many}, output, ofType(SheetFilterType::SheetNumber, {2}), rules, options);
+        QCOMPARE(run.errors, QStringList{"没有处理任何文件\n未处理的文件1个：\n"
+                                         "many.xlsx：选中的工作表都没有可处理的内容（空白的工作表【Sheet2】）"});
+        QVERIFY(!QFileInfo::exists(output));
     }
 
     // The comparison options.
@@ -308,11 +315,15 @@ wb.save(path)
         options.ignoreCase = ignoreCase;
         options.ignoreSpace = ignoreSpace;
         const Run run = runWorker({many}, output, ofType(SheetFilterType::FirstSheet), {rule}, options);
-        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
         if (found.isEmpty()) {
-            QCOMPARE(run.warnings, QStringList{"【Sheet1】未匹配到单元格"});
+            // Nothing found: the workbook is passed, and a batch of it alone did nothing.
+            const QString passed = "选中的工作表都没有可处理的内容（【Sheet1】未匹配到单元格）";
+            QCOMPARE(run.errors, QStringList{"没有处理任何文件\n未处理的文件1个：\nmany.xlsx：" + passed});
+            QCOMPARE(run.warnings, (QStringList{"【Sheet1】未匹配到单元格", "【many.xlsx】" + passed + "，跳过该文件"}));
+            QVERIFY(!QFileInfo::exists(output));
             return;
         }
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
         QVERIFY(run.warnings.isEmpty());
         if (found == QStringList{QString()})
             return; // an empty cell, which the output need not store
@@ -453,7 +464,7 @@ print(",".join("%s:%s" % (c.value, c.data_type) for c in ws[2]))
         // Sheets without a match write nothing either.
         run = runWorker({inputs.at(0)}, none, ofType(SheetFilterType::AllSheets),
                         {keywordRule(DirectType::Left, 1, OperType::Equal, QStringLiteral("无此项"))}, Options());
-        QCOMPARE(run.logs.last(), QStringLiteral("任务结束，没有提取到任何内容，未生成文件"));
+        QCOMPARE(run.errors, QStringList{"没有处理任何文件\n未处理的文件1个：\n1.xlsx：选中的工作表都没有可处理的内容（【表】未匹配到单元格）"});
         QVERIFY(!QFileInfo::exists(none));
     }
 

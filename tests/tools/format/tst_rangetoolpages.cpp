@@ -10,6 +10,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/format/RangeToolFixtures.h"
+#include "workers/CellRangeText.h"
 #include "tests/support/awkwardbook.h"
 #include "widgets/SheetFilterWidget.h"
 
@@ -232,7 +233,7 @@ private slots:
         child<QCheckBox>(&dialog, "checkBoxColor2")->setChecked(false);
         click(&dialog, "pushButtonAccept");
         QCOMPARE(TablePageTest::messages(script),
-                 (QStringList{"提示|范围解析失败请检查：\nA1;:A1", "提示|至少勾选一个要设置的项目"}));
+                 (QStringList{"提示|范围解析失败请检查：\nA1;:A1\n\n" + rangeFormatHint, "提示|至少勾选一个要设置的项目"}));
         QCOMPARE(accepted.size(), 0);
 
         auto *fontButton = child<QPushButton>(&dialog, "pushButtonColor1");
@@ -338,7 +339,7 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("选项设置"));
         QCOMPARE(seen.question, QStringLiteral("清除每个文件中哪些工作表的公式？"));
         const QStringList prompts = PageTest::promptTexts(script);
-        QCOMPARE(prompts.first(), QStringLiteral("提示|范围解析失败请检查：\n:A1"));
+        QCOMPARE(prompts.first(), "提示|范围解析失败请检查：\n:A1\n\n" + rangeFormatHint);
         QCOMPARE(prompts.last(), QStringLiteral("提示|任务完成，导出位置：") + m_out);
 
         const QString target = m_out + "/a.xlsx";

@@ -144,6 +144,16 @@ private slots:
         const QString a = input(QStringLiteral("a.xlsx"));
         writeBook(a, {mergedSheet(QStringLiteral("Sheet1"), merges)});
         const Outcome outcome = runSpanSum(mode, m_out, {a}, ofType(SheetFilterType::AllSheets), info);
+        if (formulas.isEmpty()) {
+            // No formula went in: the workbook is passed unwritten, and a batch of it alone did nothing.
+            const QString reason = QStringLiteral("【Sheet1】的E列没有写入任何公式");
+            QCOMPARE(outcome.errors, QStringList{"没有处理任何文件\n未处理的文件1个：\na.xlsx：选中的工作表都没有可处理的内容（"
+                                                 + reason + "）"});
+            QCOMPARE(outcome.warnings, (warnings + QStringList{reason + "，跳过", "【a.xlsx】选中的工作表都没有可处理的内容（"
+                                                                                      + reason + "），跳过该文件"}));
+            QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+            return;
+        }
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.finished.size(), 1);
         QCOMPARE(outcome.warnings, warnings);
@@ -296,6 +306,34 @@ private slots:
     }
 
     // An xls input in normal mode becomes an xlsx output; the log names the xls the user gave.
+    // A blank sheet and one without a merged cell in the column are passed with their reasons, the same in both
+    // modes: a workbook where a sheet took formulas is written, one where none did is not.
+    void spanSumPassesSheetsWithNothingToDo_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void spanSumPassesSheetsWithNothingToDo()
+    {
+        QFETCH(QString, mode);
+        const QString a = input(QStringLiteral("a.xlsx"));
+        const QString b = input(QStringLiteral("b.xlsx"));
+        writeBook(a, {{QStringLiteral("空"), 0, 0, [](Xlsx::Worksheet *) {}}, mergedSheet(QStringLiteral("数据"), {"E2:E5"})});
+        writeBook(b, {{QStringLiteral("空"), 0, 0, [](Xlsx::Worksheet *) {}}, mergedSheet(QStringLiteral("平"), {})});
+        const Outcome outcome = runSpanSum(mode, m_out, {a, b}, ofType(SheetFilterType::AllSheets), sumOf("Sum"));
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.warnings, (QStringList{"跳过空白的工作表【空】", "跳过空白的工作表【空】", "【平】的E列没有合并单元格，跳过",
+                                                "【b.xlsx】选中的工作表都没有可处理的内容（【平】的E列没有合并单元格），跳过该文件"}));
+        QCOMPARE(outcome.finished.size(), 1);
+        QVERIFY2(outcome.finished.first().contains("未处理的文件1个：\nb.xlsx"), qPrintable(outcome.finished.first()));
+        QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{"a.xlsx"});
+        TABULON_VERIFY_LINT(m_out + "/a.xlsx");
+        const QJsonObject cells = cellsOf(describe(m_out + "/a.xlsx"), QStringLiteral("数据"));
+        QCOMPARE(formulaAt(cells, "E2"), QStringLiteral("=Sum(C2:C5,D2:D5)"));
+    }
+
     void xlsInNormalModeBecomesXlsx()
     {
         const QString c = input(QStringLiteral("c.xls"));
@@ -308,7 +346,8 @@ private slots:
         QDir().mkpath(m_out);
         const Outcome sum = runSpanSum(QStringLiteral("normal"), m_out, {c}, ofType(SheetFilterType::AllSheets),
                                        sumOf("Sum"));
-        QVERIFY(sum.errors.isEmpty());
+        // Its sheet holds no merged cell in the column: the error names the xls the user gave.
+        QCOMPARE(sum.errors, QStringList{"没有处理任何文件\n未处理的文件1个：\nc.xls：选中的工作表都没有可处理的内容（【S1】的E列没有合并单元格）"});
         QCOMPARE(sum.logs.filter("c."), (QStringList{"打开：c.xls", "关闭：c.xls\n"}));
     }
 

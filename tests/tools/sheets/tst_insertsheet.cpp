@@ -521,7 +521,7 @@ wb.save(sys.argv[1])
         QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonStart->text(), QStringLiteral("开始"), 60000);
 
         QCOMPARE(title, QStringLiteral("插入位置"));
-        QCOMPARE(checked, QStringLiteral("活动工作表"));
+        QCOMPARE(checked, QStringLiteral("首个工作表")); // the page's choice until the user makes another
         QCOMPARE(logics, QStringList{"等于"});
         QCOMPARE(refusals, QStringList{"提示|只能填写一个工作表编号"});
         QCOMPARE(PageTest::promptTexts(script).last(), "提示|任务完成，导出位置：" + m_folders.out);
@@ -607,7 +607,11 @@ wb.save(sys.argv[1])
         PageTest::drop(&page, {a, b}, page.dropLabel->mapTo(&page, page.dropLabel->rect().center()));
         script.clearRequests();
         onNextModal([](QWidget *modal) {
-            modal->findChild<QPushButton *>("pushButtonAccept")->click(); // opens on 活动工作表
+            for (QRadioButton *button : modal->findChildren<QRadioButton *>()) {
+                if (button->text() == QStringLiteral("活动工作表"))
+                    button->click();
+            }
+            modal->findChild<QPushButton *>("pushButtonAccept")->click();
         });
         page.pushButtonStart->click();
         QCOMPARE(PageTest::promptTexts(script),

@@ -362,8 +362,7 @@ private slots:
         QCOMPARE(emitted.newName, QStringLiteral("汇总"));
     }
 
-    // What the dialog opens with and what it emits: 活动工作表 checked whatever the record holds, the stored keyword
-    // and number shown, only "等于" offered, texts cleaned as sheet names, mode one and two keeping their texts.
+    // What the dialog opens with and what it emits: the record's choice checked, the stored keyword and number shown, only "等于" offered, texts cleaned as sheet names, mode one and two keeping their texts.
     void dialogOpensAndEmits()
     {
         RenameSheetInfo stored = renaming(byName("汇总"), "总表");
@@ -377,7 +376,7 @@ private slots:
             if (button->isChecked())
                 checked = button->text();
         }
-        QCOMPARE(checked, QStringLiteral("活动工作表"));
+        QCOMPARE(checked, QStringLiteral("工作表名称"));
         QCOMPARE(widget->findChildren<QLineEdit *>().at(0)->text(), QStringLiteral("汇总"));
         QCOMPARE(widget->findChildren<QLineEdit *>().at(1)->text(), QStringLiteral("4"));
         QCOMPARE(widget->findChild<QComboBox *>()->count(), 1);
@@ -496,6 +495,56 @@ private slots:
         QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成\n已覆盖原文件2个：\n甲.xlsx\n乙.xlsx"));
         QCOMPARE(readBook(a).sheets, (QStringList{"S1", "第二"}));
         QCOMPARE(readBook(b).sheets, (QStringList{"S1", "第二", "S3", "S4"}));
+    }
+
+    // The dialog opens again with the choice the user left in it, whatever the run made of that choice.
+    void dialogReopensAsLeft_data()
+    {
+        QTest::addColumn<SheetFilterInfo>("filter");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("number past every book") << byNumbers({731}) << "工作表编号";
+        QTest::newRow("first sheet") << ofType(SheetFilterType::FirstSheet) << "首个工作表";
+        QTest::newRow("by name") << byName("S2") << "工作表名称";
+        QTest::newRow("active sheet") << ofType(SheetFilterType::ActiveSheet) << "活动工作表";
+    }
+
+    void dialogReopensAsLeft()
+    {
+        QFETCH(SheetFilterInfo, filter);
+        QFETCH(QString, checked);
+        const QString a = m_folders.in + "/甲.xlsx";
+        m_books.place({{a, {"S1", "S2"}}});
+        RenameSheet page(renameRecord());
+        page.comboBoxMode->setCurrentText("普通模式");
+        PageTest::drop(&page, {a});
+        Prompt::Script script;
+        script.answerPath(m_folders.out);
+        onNextModal([filter](QWidget *modal) {
+            Filled filled;
+            filled.filter = filter;
+            filled.newName = "X";
+            fill(*static_cast<RenameSheetDialog *>(modal), filled);
+            modal->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page.pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonExport->text(), QStringLiteral("执行"), 60000);
+
+        QStringList shown;
+        onNextModal([&shown](QWidget *modal) {
+            auto *widget = modal->findChild<SheetFilterWidget *>("widget");
+            for (QRadioButton *button : widget->findChildren<QRadioButton *>()) {
+                if (button->isChecked())
+                    shown << button->text();
+            }
+            const QList<QLineEdit *> edits = widget->findChildren<QLineEdit *>();
+            shown << edits.at(0)->text() << edits.at(1)->text()
+                  << (modal->findChild<QRadioButton *>("radioButtonType2")->isChecked() ? "mode 2" : "mode 1");
+            modal->close();
+        });
+        page.pushButtonExport->click();
+        const QString numbers = filter.type == SheetFilterType::SheetNumber ? "731" : "";
+        const QString keyword = filter.type == SheetFilterType::SheetName ? "S2" : "";
+        QCOMPARE(shown, (QStringList{checked, keyword, numbers, "mode 2"}));
     }
 
     void pageRunsTask()

@@ -100,6 +100,22 @@ private slots:
         QCOMPARE(messages(script), QStringList{"提示|至少需要勾选一个列，用于判断重复值"});
     }
 
+    // The settings' row of key columns, in the program's look: a clicked tick shows alone, no box beside it.
+    void nothingBesideTheTick()
+    {
+        load("keys.xlsx");
+        QStringList seen{"not opened"};
+        onNextModal([&](QWidget *dialog) {
+            wearProgramLook(dialog);
+            auto *table = dialog->findChild<QTableView *>("tableView");
+            table->setFocus();
+            seen = besideTheTick(table, 0, 0);
+            dialog->close();
+        });
+        page->pushButtonExport->click();
+        QCOMPARE(seen, QStringList());
+    }
+
     void folding_data()
     {
         QTest::addColumn<QString>("file");

@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(page->tableView->rowSpan(0, 4), 2);
         QCOMPARE(page->tableView->rowSpan(2, 4), 2);
         QCOMPARE(page->tableView->rowSpan(4, 4), 1);
-        QCOMPARE(page->model->data(0, 4, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        QCOMPARE(page->model->data(0, 4, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
 
         // The second statistic runs at once; a rank leaves cells unmerged. A statistic left of a group column
         // shifts its number.
@@ -458,25 +458,31 @@ print(ws.title, len(merged), [c.value for c in ws[1]])
     }
 
     // A join takes the texts the cells show; blanks add nothing (a group of blanks gets nothing). A sum takes
-    // numbers only ("nan" and "inf" are texts) and one past the largest number is the error #NUM!.
+    // numbers only ("nan" and "inf" are texts) and one past the largest number is the error #NUM!. Results sit as
+    // the other tables show values: texts to the left, numbers to the right, centred between a merge's lines.
     void joinsAndSumsOfCellsAsShown_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("side"); // of the first result
         QTest::newRow("dates") << 1 << "文本拼接"
                                << QStringList{"2024年1月1日;2024年2月3日", "2024年1月1日;2024年2月3日", "none", "none",
-                                              "none"};
-        QTest::newRow("booleans") << 2 << "文本拼接" << QStringList{"TRUE;FALSE", "TRUE;FALSE", "none", "none", "TRUE"};
+                                              "none"}
+                               << int(Qt::AlignLeft);
+        QTest::newRow("booleans") << 2 << "文本拼接" << QStringList{"TRUE;FALSE", "TRUE;FALSE", "none", "none", "TRUE"}
+                                  << int(Qt::AlignLeft);
         QTest::newRow("amounts") << 3 << "文本拼接" << QStringList{"¥1,234.50;¥8.00", "¥1,234.50;¥8.00", "none", "none",
-                                                                  "none"};
-        QTest::newRow("sums") << 4 << "分组求和" << QStringList{"1", "1", "#NUM!", "#NUM!", "none"};
+                                                                  "none"}
+                                 << int(Qt::AlignLeft);
+        QTest::newRow("sums") << 4 << "分组求和" << QStringList{"1", "1", "#NUM!", "#NUM!", "none"} << int(Qt::AlignRight);
     }
     void joinsAndSumsOfCellsAsShown()
     {
         QFETCH(int, column);
         QFETCH(QString, entry);
         QFETCH(QStringList, expected);
+        QFETCH(int, side);
         load("shown.xlsx");
         QVERIFY(menuOn(0, "设为分组列"));
         Prompt::Script script;
@@ -489,6 +495,7 @@ print(ws.title, len(merged), [c.value for c in ws[1]])
         for (int r = 0; r < page->model->rowCount(); ++r)
             results.append(shown(page->model->data(r, column + 1)));
         QCOMPARE(results, expected);
+        QCOMPARE(page->model->data(0, column + 1, Qt::TextAlignmentRole).toInt(), side | int(Qt::AlignVCenter));
         if (entry == QStringLiteral("分组求和"))
             QVERIFY(page->model->data(2, column + 1, GridStore::ErrorValueRole).toBool());
     }
