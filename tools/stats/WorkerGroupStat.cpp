@@ -462,5 +462,8 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
         }
     }
     std::sort(result.runs.begin(), result.runs.end());
+    // The grouping's own memory goes back too: a large table's next step or export then takes it up again instead
+    // of adding to it.
+    releaseFreeHeap();
     emit groupFinished(result);
 }
