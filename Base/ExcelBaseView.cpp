@@ -244,9 +244,10 @@ enum StagedMark : quint8 { StagedError = 1, StagedHiddenRow = 2, StagedHiddenCol
 constexpr int StagedBlockRows = 16384;
 
 // Reads rows 2 .. rows + 1 of the sheet open in `doc`, `columns` cells each, as copySheetRows reads them; the looks
-// met are appended to `lookList`. `rowDone` hears the rows read so far.
-std::vector<StagedBlock> stageSheetRows(SheetDoc *doc, int rows, int columns, QVector<const GridLook *> &lookList,
-                                        const std::function<void(int)> &rowDone)
+// met are appended to `lookList`. `rowDone` hears the rows read so far. With `release`, the workbook gives back the
+// cells of the rows read as it goes (where it can), so that the staged rows take the room the read ones leave.
+std::vector<StagedBlock> stageSheetRows(SheetDoc *doc, int rows, int columns, bool release,
+                                        QVector<const GridLook *> &lookList, const std::function<void(int)> &rowDone)
 {
     SheetRowReader reader(*doc);
     QVector<SheetRowReader::Cell> cells(columns);
@@ -284,6 +285,8 @@ std::vector<StagedBlock> stageSheetRows(SheetDoc *doc, int rows, int columns, QV
                                          | (read.columnHidden ? StagedHiddenColumn : 0));
             }
             rowDone(first + i + 1);
+            if (release && (i + 1) % 1024 == 0)
+                release = reader.releaseRowsUpTo(first + i + 2);
         }
         blocks.push_back(std::move(block));
     }
@@ -648,8 +651,9 @@ void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemMode
         const bool styled = tableView && excelImport->m_rows <= styleRowLimit;
         try {
             QVector<const GridLook *> lookList;
+            // The sheet's style is read after its cells, from the workbook whole.
             std::vector<StagedBlock> blocks = stageSheetRows(
-                excelImport, rows, columns, lookList, [this, rows](int done) { updateProgress(percentOf(done, rows) * 9 / 10); });
+                excelImport, rows, columns, !styled, lookList, [this, rows](int done) { updateProgress(percentOf(done, rows) * 9 / 10); });
             const SheetStyle style = styled ? readSheetStyle(excelImport, model) : SheetStyle();
             owned.reset();
             releaseFreeHeap();

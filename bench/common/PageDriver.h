@@ -2,7 +2,7 @@
 // What a benchmark needs to drive a tool page offscreen as a user would: the file dialogs answered (the files to
 // open in turn, the path to save to, which also answers a folder dialog), the message boxes answered with OK, the run's end recognised by the text of
 // its closing box (any other box is a failure), and the event loop run until something is ready. Set BENCH_STEPS=1
-// for the time of each step and the resident memory after it on the error output.
+// for the time of each step, the resident memory after it and its peak during it on the error output.
 #include "dialogs/Prompt.h"
 
 #include <QApplication>
@@ -77,10 +77,33 @@ public:
         return resident * sysconf(_SC_PAGESIZE) / 1000000;
     }
 
+    // The process's peak resident memory since it started or since the last step, in MB (0 where it cannot be
+    // read).
+    static long peakMB()
+    {
+        long kb = 0;
+        if (FILE *status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status)) {
+                if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                    break;
+            }
+            std::fclose(status);
+        }
+        return kb * 1024 / 1000000;
+    }
+
     void step(const char *name)
     {
-        if (qEnvironmentVariableIsSet("BENCH_STEPS"))
-            std::fprintf(stderr, "%s: %.3f s (resident %ld MB)\n", name, m_clock.restart() / 1000.0, residentMB());
+        if (!qEnvironmentVariableIsSet("BENCH_STEPS"))
+            return;
+        std::fprintf(stderr, "%s: %.3f s (resident %ld MB, peak %ld MB)\n", name, m_clock.restart() / 1000.0,
+                     residentMB(), peakMB());
+        // The next step's peak starts from what is resident now.
+        if (FILE *refs = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", refs);
+            std::fclose(refs);
+        }
     }
 
     // The process's exit code: 0 when the run ended, else 1 with the reason on the error output.

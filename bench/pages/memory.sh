@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory of the table pages per 1M loaded cells (target: 80 MB), through load, work and export, each job one
 # fresh process of its own benchmark driver: 分组统计 (300,000 x 5), 条件引用1 (two 100,000 x 5 tables), 数据透视
-# (100,000 x 5), 二维转一维 (43,000 x 25 giving 1,032,000 rows). Prints one RESULT line per job; the memory column
+# (100,000 x 5), 二维转一维 (43,000 x 25 giving 1,032,000 rows), 一行拆分多行 and 多行合并一行 (250,000 x 4), 合并相同单元格
+# (500,000 x 2), 列数据对比 (two 166,667 x 3 tables). Prints one RESULT line per job; the memory column
 # holds the peak and the ratio column the MB per 1M loaded cells, counted above the peak of the same driver on a
 # 2-row table (the process with Qt, its fonts and the program's code; printed first).
 # Usage: bench/pages/memory.sh BUILD_DIR
@@ -55,4 +56,16 @@ wb.save(sys.argv[1])
 PY
 measure 二维转一维 "block B-Y to 1,032,000 rows, exported" 1075000 \
     "$build/bench/unpivot/bench_unpivot" unpivot "$work/wide.xlsx" "$work/unpivot-out.xlsx"
+"$py" "$here/tablepages/make_inputs.py" "$work" 250000
+for run in splitrows:一行拆分多行:split unionrows:多行合并一行:union; do
+    IFS=: read -r job page input <<<"$run"
+    measure "$page" "$job, 导出" 1000000 "$build/bench/tablepages/bench_tablepages" "$job" "$work/$input.xlsx" \
+        "$work/$job-out.xlsx"
+done
+"$py" "$here/tablepages/make_inputs.py" "$work" 500000
+measure 合并相同单元格 "spancells, 导出" 1000000 "$build/bench/tablepages/bench_tablepages" spancells "$work/span.xlsx" \
+    "$work/spancells-out.xlsx"
+"$py" "$here/diffcolumn/make_inputs.py" "$work" 166667
+measure 列数据对比 "导入 both, 不同项, 都有, 标记重复" 1000002 "$build/bench/diffcolumn/bench_diffcolumn" "$work/t1.xlsx" \
+    "$work/t2.xlsx" --raw
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"

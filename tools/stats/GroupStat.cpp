@@ -229,18 +229,11 @@ void GroupStat::slotOnDialogAccept(GroupStatInfo accepted, StatType workType, in
             model->sortByColumns(groupCols, Qt::AscendingOrder);
     }
     GroupStatTable table;
-    const int rows = model->rowCount();
-    table.keyWidth = groupCols.size();
-    table.keys->reserve(rows * table.keyWidth);
-    table.values.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        model->prefetchRow(row + 8);
-        for (const int column : qAsConst(groupCols))
-            table.keys->append(model->data(row, column, Qt::DisplayRole));
-        // A join takes the texts the cells show (dates in their format, TRUE and FALSE, ¥ amounts).
-        table.values.append(workType == StatType::TextJoin ? QVariant(TablePage::shownCellText(model, row, numCol))
-                                                           : model->data(row, numCol, Qt::DisplayRole));
-    }
+    table.model = model;
+    table.keyColumns = groupCols;
+    table.valueColumn = numCol;
+    // A join takes the texts the cells show (dates in their format, TRUE and FALSE, ¥ amounts).
+    table.shownTexts = workType == StatType::TextJoin;
     m_workType = workType;
     m_insertCol = insertCol;
     launchWorker(&GroupStat::signalToGroupStat, &WorkerGroupStat::slotToGroupStat, table, info, workType);

@@ -1,6 +1,9 @@
 #include "tools/stats/WorkerGroupStat.h"
 
+#include "Base/TablePage.h"
 #include "workers/TextFunctions.h"
+
+#include <ProcessHeap.h>
 
 #include <QHash>
 #include <QSet>
@@ -384,18 +387,34 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
 {
     if (testHook)
         testHook();
-    const int rows = table.values.size();
+    const GridStore *model = table.model;
+    const int rows = model ? model->rowCount() : 0;
+    // What the page's last steps left free (a sort's records) goes back before the task takes its own.
+    releaseFreeHeap();
     emit workerMessage(QStringLiteral("分组"));
     QVector<int> offsets;
     QVector<int> groupRowsRun;
     {
+        // The keys in one run, `width` values a row (no list per row: a large table's keys would cost several
+        // times more), held only while the groups are made.
+        const int width = table.keyColumns.size();
+        QVector<QVariant> keys;
+        keys.reserve(rows * width);
+        for (int row = 0; row < rows; ++row) {
+            model->prefetchRow(row + 8);
+            for (const int column : table.keyColumns)
+                keys.append(model->data(row, column, Qt::DisplayRole));
+        }
         QVector<int> firstRows;
         const QVector<int> groupOf =
-            groupOfRows(*table.keys, table.keyWidth, [this](int percent) { updateProgress(percent); }, firstRows);
+            groupOfRows(keys, width, [this](int percent) { updateProgress(percent); }, firstRows);
+        keys = QVector<QVariant>();
         rowsByGroup(groupOf, firstRows.size(), offsets, groupRowsRun);
     }
-    // The keys are done with: what the statistics read are the values.
-    *table.keys = QVector<QVariant>();
+    const auto valueOf = [&table, model](int row) {
+        return table.shownTexts ? QVariant(TablePage::shownCellText(model, row, table.valueColumn))
+                                : model->data(row, table.valueColumn, Qt::DisplayRole);
+    };
     emit workerMessage(QStringLiteral("计算"));
 
     GroupStatResult result;
@@ -409,7 +428,7 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
         const RowSpan group{groupRowsRun.constData() + offsets.at(g), offsets.at(g + 1) - offsets.at(g)};
         values.resize(0);
         for (const int row : group)
-            values.append(table.values.at(row));
+            values.append(valueOf(row));
         bool written = true;
         if (workType == StatType::Rank) {
             const QVector<QVariant> rowRanks = ranks(values);
@@ -443,5 +462,8 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
         }
     }
     std::sort(result.runs.begin(), result.runs.end());
+    // The grouping's own memory goes back too: a large table's next step or export then takes it up again instead
+    // of adding to it.
+    releaseFreeHeap();
     emit groupFinished(result);
 }

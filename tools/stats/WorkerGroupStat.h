@@ -1,27 +1,29 @@
 #pragma once
-// One group statistic, computed on its own thread from a copy of the table's group columns and evaluated column:
-// rows with equal keys form one group wherever they stand; the result of each group goes into every row of it.
+// One group statistic, computed on its own thread from the table's group columns and evaluated column: rows with
+// equal keys form one group wherever they stand; the result of each group goes into every row of it.
 #include "tools/stats/GroupStatInfo.h"
 #include "widgets/StatInfo.h"
 #include "workers/RowTeam.h"
 #include "workers/Worker.h"
+
+#include <GridStore.h>
 
 #include <QList>
 #include <QVariant>
 #include <QVector>
 
 #include <functional>
-#include <memory>
 
-// What the worker reads: per row the values of the group columns and the value of the evaluated column. The keys
-// lie in one run, `keyWidth` values a row (no list per row: a large table's keys would cost several times more).
-// They are held once for every copy of the table (the queued call keeps its own until the task ends), so the
-// task can let them go as soon as the groups are made.
+// What the worker reads: the page's table itself, which nothing changes while the task runs (the page refuses every
+// change meanwhile and waits for the task before it closes), so that no column of a large table is copied for it.
+// The values of the group columns, `keyColumns`, make each row's key; `valueColumn` holds the evaluated values,
+// taken as the cells show them with `shownTexts`.
 struct GroupStatTable
 {
-    std::shared_ptr<QVector<QVariant>> keys = std::make_shared<QVector<QVariant>>();
-    int keyWidth = 1;
-    QVector<QVariant> values;
+    const GridStore *model = nullptr;
+    QList<int> keyColumns;
+    int valueColumn = 0;
+    bool shownTexts = false;
 };
 
 // What the page writes: per row the result (invalid: none) and whether the cell takes a result's alignment, and the runs of

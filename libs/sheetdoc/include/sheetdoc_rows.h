@@ -38,6 +38,10 @@ public:
 
     // Cells (row, 1) to (row, cells.size()) into `cells`, whose values are replaced.
     void read(int row, QVector<Cell> &cells);
+    // For a loader that lets the workbook go once it has read the sheet top down: gives back the memory of the
+    // cells of the rows up to `row`, which read as empty from then on. Only an xlsx sheet without formulas does (a
+    // computed result may read any cell); false when nothing was given back.
+    bool releaseRowsUpTo(int row);
 
 private:
     // What tells cells that look alike: the same presence, the same kind of value and the same format.

@@ -4,6 +4,9 @@
 #include "sheetdoc_p.h"
 #include "xls.h"
 
+#include <xlsxdocument.h>
+#include <xlsxworksheet.h>
+
 namespace {
 
 // Looks kept per reader; a sheet of more distinct looks works the rest out per cell.
@@ -90,6 +93,14 @@ void SheetRowReader::read(int row, QVector<Cell> &cells)
         cell.font = look.font;
         cell.numberFormat = look.numberFormat;
     }
+}
+
+bool SheetRowReader::releaseRowsUpTo(int row)
+{
+    Xlsx::Worksheet *sheet = m_doc.m_fileType == SheetDoc::XlsxType && m_doc.m_xlsx
+        ? m_doc.m_xlsx->currentWorksheet()
+        : nullptr;
+    return sheet && sheet->dropCellsUpTo(row);
 }
 
 // The look of the cell at (row, column) whose key is `key`: a kept one, or one worked out now through read() and

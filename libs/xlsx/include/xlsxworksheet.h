@@ -106,6 +106,10 @@ public:
     int rowRecordCount() const;
     // Whether some cell holds a formula (cellAt(...)->hasFormula() for some cell), found without visiting cells.
     bool hasFormulas() const;
+    // For a reader that takes the rows once, top down, and then lets the workbook go: gives back the memory of the
+    // cells of the rows up to `row`, which read as empty from then on (the rows' heights and hidden marks stay).
+    // Only a sheet without formulas (whose results may read any cell) does; false, nothing dropped, otherwise.
+    bool dropCellsUpTo(int row);
 
     // Rows and columns that hold cells (blank formatted cells included); invalid for a sheet without cells.
     CellRange dimension() const;

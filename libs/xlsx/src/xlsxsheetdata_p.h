@@ -348,6 +348,7 @@ public:
     std::vector<RowRecord, LargeAllocator<RowRecord>> rows; // ordered by row
     CellArena cellArena; // for the rows a reader adds
     mutable size_t lastFoundRow = 0;
+    size_t cellsDroppedTo = 0; // rows before this one gave their cells back (Worksheet::dropCellsUpTo)
     QVector<QString> texts;
     QHash<quint64, FormulaRecord> formulas;
     int coveringFormulas = 0; // array and data-table formulas, which cover more than their cell

@@ -802,6 +802,24 @@ bool Worksheet::hasFormulas() const
     return false;
 }
 
+bool Worksheet::dropCellsUpTo(int row)
+{
+    WorksheetData &sheet = *ws();
+    if (!sheet.formulas.isEmpty() || sheet.streaming)
+        return false;
+    auto &rows = sheet.rows;
+    // Rows inserted above the last call's end only stay unreleased.
+    size_t next = qMin(sheet.cellsDroppedTo, rows.size());
+    for (; next < rows.size() && rows[next].row <= row; ++next)
+        rows[next].cells = RowCells();
+    sheet.cellsDroppedTo = next;
+    // The block the reader filled last goes once its rows have let it go.
+    sheet.cellArena.reset();
+    sheet.extents.forget();
+    sheet.lastFoundRow = 0;
+    return true;
+}
+
 QList<CellReference> Worksheet::storedCells(const CellRange &range) const
 {
     QList<CellReference> found;

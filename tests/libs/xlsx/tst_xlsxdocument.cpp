@@ -63,6 +63,8 @@ private slots:
     void readRowsEdited_data();
     void readRowsEdited();
     void storedNumberTexts();
+    void dropCellsUpTo_data();
+    void dropCellsUpTo();
     void defaultSizes_data();
     void defaultSizes();
     void images();
@@ -1160,6 +1162,53 @@ void TestXlsxDocument::readRowsEdited_data()
     QTest::newRow("columns inserted") << "insertColumns";
     QTest::newRow("columns removed") << "removeColumns";
     QTest::newRow("a copy edited") << "copy";
+}
+
+void TestXlsxDocument::dropCellsUpTo_data()
+{
+    QTest::addColumn<bool>("formula");
+    QTest::newRow("values only") << false;
+    QTest::newRow("a formula") << true;
+}
+
+// A reader done with the rows gives their cells back, over the blocks a read sheet's rows share: they read empty,
+// the rows below keep theirs, a hidden row stays hidden. A sheet with a formula keeps every cell (its result may
+// read any of them).
+void TestXlsxDocument::dropCellsUpTo()
+{
+    QFETCH(bool, formula);
+    {
+        Document made;
+        QVERIFY(made.addSheet());
+        for (int row = 1; row <= 3000; ++row)
+            for (int column = 1; column <= 4; ++column)
+                QVERIFY(made.write(row, column, column == 2 ? QVariant(QStringLiteral("t%1").arg(row)) : QVariant(row)));
+        QVERIFY(made.setRowHidden(50, true));
+        if (formula)
+            QVERIFY(made.writeFormula(3000, 5, CellFormula(QStringLiteral("A1+1")), Format(), 2));
+        QVERIFY(made.saveAs(path(QStringLiteral("drop.xlsx"))));
+    }
+    Document loaded(path(QStringLiteral("drop.xlsx")));
+    QVERIFY2(loaded.isLoadPackage(), qPrintable(loaded.loadError()));
+    Worksheet *sheet = loaded.currentWorksheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->dropCellsUpTo(1500), !formula);
+    QCOMPARE(sheet->dropCellsUpTo(2600), !formula);
+    for (int row = 1; row <= 3000; ++row) {
+        const bool kept = formula || row > 2600;
+        for (int column = 1; column <= 4; ++column) {
+            const QVariant value = loaded.read(row, column);
+            const QVariant expected = !kept ? QVariant()
+                : column == 2               ? QVariant(QStringLiteral("t%1").arg(row))
+                                            : QVariant(double(row));
+            if (value != expected)
+                QFAIL(qPrintable(QStringLiteral("cell %1,%2 reads %3").arg(row).arg(column).arg(value.toString())));
+        }
+    }
+    QVERIFY(sheet->isRowHidden(50));
+    QVERIFY(!sheet->isRowHidden(51));
+    QCOMPARE(sheet->lastValidRow(), 3000);
+    QCOMPARE(sheet->dimension().firstRow(), formula ? 1 : 2601);
 }
 
 void TestXlsxDocument::readRowsEdited()

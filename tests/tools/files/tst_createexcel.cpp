@@ -11,6 +11,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/support/farcellbook.h"
 #include "tests/support/stagedreplace.h"
+#include "tests/support/testmodes.h"
 #include "tests/support/testsupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "workers/FileAccess.h"
@@ -42,7 +43,8 @@ using SheetFixtures::textsOf;
 
 namespace {
 
-const QStringList Modes{"normal", "Excel", "WPS"};
+// The modes this executable runs (see testmodes.h).
+const QStringList Modes = TestModes::of({"normal", "Excel", "WPS"});
 
 void modeRows()
 {
@@ -406,6 +408,7 @@ private slots:
     // catalogue's tool 26 opens it.
     void pageOpensInCallMode()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("WPS"));
         std::unique_ptr<CreateExcel> page = newPage();
         QVERIFY(page);
         QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
@@ -611,6 +614,7 @@ private slots:
 
     void analysesTheTemplate()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("normal"));
         QFETCH(QJsonObject, book);
         QFETCH(QStringList, keys);
         QFETCH(int, sheetIndex);
@@ -642,6 +646,7 @@ private slots:
     // outputs by the rows, and the next one wants the 文件名 column.
     void oneGroupFoundInSeveralGroupsLayout()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("normal"));
         const QString templatePath = in("模板.xlsx");
         const QString task = in("任务.xlsx");
         writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "{姓名}"}, {"B1", "{年龄}"}})}));
@@ -676,6 +681,7 @@ private slots:
     void severalGroupsPerWorkbook()
     {
         QFETCH(QString, mode);
+        TABULON_RUN_IN_MODE(mode);
         QFETCH(bool, rename);
         const bool call = mode != "normal";
         const QString templatePath = in("工资条.XLSX");
@@ -949,6 +955,7 @@ private slots:
     void boundedByTheData()
     {
         QFETCH(QString, mode);
+        TABULON_RUN_IN_MODE(mode);
         QFETCH(int, layout);
         QFETCH(QString, far);
         const QString templatePath = in("模板.xlsx");
@@ -1007,6 +1014,7 @@ print(ws["H2"].value, ws["H3"].value, ws[sys.argv[2]].fill.fgColor.rgb, ws.cell(
     void callModeReadsTheTemplateInBlocks()
     {
         QFETCH(QString, mode);
+        TABULON_RUN_IN_MODE(mode);
         QFETCH(bool, groups);
         const QString templatePath = in("大模板.xlsx");
         TABULON_PYTHON(made, QStringLiteral(R"(
@@ -1068,6 +1076,7 @@ wb.save(sys.argv[1])
         QFETCH(QString, format);
         QFETCH(QString, mode);
         QFETCH(int, layout);
+        TABULON_RUN_IN_MODE(mode);
         QString templatePath = in("图表.xlsx");
         const QString task = in("任务.xlsx");
         if (format == "xls") {
@@ -1132,6 +1141,7 @@ print(wb.sheetnames, wb["数据"]["B1"].value, len(wb["图表"]._charts))
 
     void formulasStoreTheFilledResults()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("normal"));
         QFETCH(bool, stale);
         const QString templatePath = in("公式.xlsx");
         const QString task = in("任务.xlsx");
@@ -1175,6 +1185,7 @@ print(openpyxl.load_workbook(sys.argv[1])["单"]["F2"].value)
     // that of a group left empty the result over its emptied cells.
     void groupFormulasStoreTheFilledResults()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("normal"));
         const QString templatePath = in("单据.xlsx");
         const QString task = in("任务.xlsx");
         writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "数量"}, {"B1", "单价"}, {"C1", "金额"},
@@ -1281,6 +1292,7 @@ print("|".join([sys.argv[2]] + [str(ws[ref].value or None) for ref in ("A2", "B2
 
     void damagedTemplateInCallMode()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("Excel"));
         QFETCH(int, layout);
         const QString templatePath = in("入职表.xlsx");
         const QString task = in("任务.xlsx");
@@ -1373,6 +1385,7 @@ print("|".join(str(sh.cell_value(r, 0)) for r in range(5)))
     // and leaves no unfilled copy of the template behind as if it were an output.
     void xlsUnderXlsxNameLeavesNoCopy()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("normal"));
         const QString templatePath = in("模板.xlsx");
         const QString task = in("任务.xlsx");
         TABULON_PYTHON(made, QStringLiteral(R"(

@@ -7,6 +7,7 @@
 
 #include "tests/tools/format/RangeToolFixtures.h"
 #include "tests/support/farcellbook.h"
+#include "tests/support/testmodes.h"
 #include "tests/tools/stats/TotalsFixtures.h"
 
 #include "workers/TextFunctions.h"
@@ -39,7 +40,8 @@ struct MemoryCap
     struct rlimit before;
 };
 
-const QStringList Modes{QStringLiteral("normal"), QStringLiteral("Excel"), QStringLiteral("WPS")};
+// The modes this executable runs (see testmodes.h).
+const QStringList Modes = TestModes::of({QStringLiteral("normal"), QStringLiteral("Excel"), QStringLiteral("WPS")});
 
 struct Outcome
 {
@@ -509,6 +511,7 @@ private slots:
     // A typed function name that is no formula: normal mode writes nothing there, warns and the file stays sound.
     void customNameThatBreaks()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("normal"));
         const QString a = input("a.xlsx");
         QVERIFY(makeBook(a, "grid(ws, 10, 5)"));
         const Outcome outcome = runTotals("normal", m_folders.out, {a}, ofType(SheetFilterType::AllSheets),
@@ -525,6 +528,7 @@ private slots:
     // A custom function the engine knows gets its result stored; one it does not know stores none.
     void customNameResults()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("normal"));
         const QString a = input("a.xlsx");
         QVERIFY(makeBook(a, "grid(ws, 4, 3)"));
         Outcome outcome = runTotals("normal", m_folders.out, {a}, ofType(SheetFilterType::AllSheets),
@@ -608,6 +612,7 @@ private slots:
     {
         QFETCH(QString, office);
         QFETCH(int, appendType);
+        TABULON_RUN_IN_MODE(office);
         const QString report = input(QStringLiteral("report.xlsx"));
         QVERIFY(TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {"--awkward", report}).ok());
         const AppendSumInfo info = appendType == 1 ? rowTotals({statOf(2, StatType::Sum)}) : columnTotals(2);
@@ -759,6 +764,7 @@ print(sh.cell_value(10, 2), sh.cell_value(10, 1))
     void failures()
     {
         QFETCH(QString, mode);
+        TABULON_RUN_IN_MODE(mode);
         QFETCH(QString, member);
         QFETCH(QString, error);
         const QString a = input("a.xlsx");
@@ -805,6 +811,7 @@ print(sh.cell_value(10, 2), sh.cell_value(10, 1))
     // The suite cannot start: its own text, nothing written.
     void suiteDoesNotStart()
     {
+        TABULON_RUN_IN_MODE(QStringLiteral("Excel"));
         const QString a = input("a.xlsx");
         QVERIFY(makeBook(a, "grid(ws, 4, 3)"));
         const QByteArray before = digest(a);
@@ -833,6 +840,7 @@ print(sh.cell_value(10, 2), sh.cell_value(10, 1))
     {
         QFETCH(int, constant);
         QFETCH(QString, saved);
+        TABULON_RUN_IN_MODE(QStringLiteral("Excel"));
         const QString a = input("a.xlsx");
         QVERIFY(makeBook(a, "grid(ws, 4, 3)"));
         AppendSumInfo info = rowTotals({statOf(2, StatType::Sum)});
