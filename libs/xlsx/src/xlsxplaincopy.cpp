@@ -46,7 +46,7 @@ bool plainCopyTarget(const Worksheet &target)
 
 bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange &range, int rowShift,
                     int columnShift, const std::function<Format(int row, int column)> &formatFor,
-                    const std::function<bool(int row)> &otherRow)
+                    const std::function<bool(int row)> &otherRow, bool keepBlanks)
 {
     const auto &from = *static_cast<const WorksheetData *>(SheetAccess::data(&source));
     auto &to = *static_cast<WorksheetData *>(SheetAccess::data(&target));
@@ -130,7 +130,7 @@ bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange 
             default:
                 break;
             }
-            if (cell.kind == CellKind::Blank && !style.valid)
+            if (cell.kind == CellKind::Blank && !style.valid && !keepBlanks)
                 continue;
             line.cells.push_back(cell);
         }
@@ -147,6 +147,131 @@ bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange 
     to.extents.forget();
     if (firstRow)
         to.noteChange(CellRange(firstRow, firstColumn, lastRow, lastColumn));
+    return true;
+}
+
+bool pastePlainValues(const Worksheet &source, Worksheet &target, const CellRange &range, int rowShift,
+                      int columnShift)
+{
+    const auto &from = *static_cast<const WorksheetData *>(SheetAccess::data(&source));
+    auto &to = *static_cast<WorksheetData *>(SheetAccess::data(&target));
+    if (&from == &to || !range.isValid() || to.coveringFormulas > 0 || to.streamed.firstRow || to.streaming)
+        return false;
+    const auto rowsIn = [&range](auto &rows, int shift) {
+        const auto first = std::lower_bound(rows.begin(), rows.end(), range.firstRow() + shift,
+                                            [](const RowRecord &r, int wanted) { return r.row < wanted; });
+        const auto last = std::upper_bound(first, rows.end(), range.lastRow() + shift,
+                                           [](int wanted, const RowRecord &r) { return wanted < r.row; });
+        return std::make_pair(first, last);
+    };
+    const auto columnsIn = [&range](auto &row, int shift) {
+        const auto first = std::lower_bound(row.cells.begin(), row.cells.end(), range.firstColumn() + shift,
+                                            [](const CellRecord &c, int wanted) { return c.column < wanted; });
+        auto last = first;
+        while (last != row.cells.end() && last->column <= range.lastColumn() + shift)
+            ++last;
+        return std::make_pair(first, last);
+    };
+    const auto fromRows = rowsIn(from.rows, 0);
+    auto toRows = rowsIn(to.rows, rowShift);
+    const auto plain = [](const CellRecord &c) {
+        return !(c.flags & CellRecord::HasFormula)
+            && (c.kind == CellKind::Number || c.kind == CellKind::SharedString || c.kind == CellKind::Boolean
+                || c.kind == CellKind::Blank);
+    };
+    // First whether it applies: the same cells on both sides, none a formula, every source cell a common one.
+    // Nothing is changed otherwise.
+    {
+        auto t = toRows.first;
+        for (auto f = fromRows.first; f != fromRows.second; ++f) {
+            const auto cells = columnsIn(*f, 0);
+            if (cells.first == cells.second)
+                continue;
+            while (t != toRows.second && columnsIn(*t, columnShift).first == columnsIn(*t, columnShift).second)
+                ++t;
+            if (t == toRows.second || t->row != f->row + rowShift)
+                return false;
+            const auto landed = columnsIn(*t, columnShift);
+            if (landed.second - landed.first != cells.second - cells.first)
+                return false;
+            auto d = landed.first;
+            for (auto c = cells.first; c != cells.second; ++c, ++d)
+                if (!plain(*c) || (d->flags & CellRecord::HasFormula) || d->column != c->column + columnShift)
+                    return false;
+            ++t;
+        }
+        while (t != toRows.second && columnsIn(*t, columnShift).first == columnsIn(*t, columnShift).second)
+            ++t;
+        if (t != toRows.second)
+            return false;
+    }
+    const WorkbookData &fromBook = *from.workbook;
+    WorkbookData &toBook = *to.workbook;
+    std::vector<qint64> strings(size_t(fromBook.strings.size()), -2);
+    std::vector<qint8> dates; // by source style: -1 not asked yet
+    bool changed = false;
+    auto t = toRows.first;
+    for (auto f = fromRows.first; f != fromRows.second; ++f) {
+        const auto cells = columnsIn(*f, 0);
+        if (cells.first == cells.second)
+            continue;
+        while (t->row != f->row + rowShift)
+            ++t;
+        auto d = columnsIn(*t, columnShift).first;
+        for (auto c = cells.first; c != cells.second; ++c, ++d) {
+            CellRecord value;
+            switch (c->kind) {
+            case CellKind::Number: {
+                if (c->style >= dates.size())
+                    dates.resize(size_t(c->style) + 1, -1);
+                if (dates[c->style] < 0)
+                    dates[c->style] = fromBook.styles.format(int(c->style)).isDateTimeFormat() ? 1 : 0;
+                value.kind = CellKind::Number;
+                value.number = dates[c->style] && fromBook.date1904 != toBook.date1904
+                    ? Workbook::serialInDateSystem(c->number, fromBook.date1904, toBook.date1904)
+                    : c->number;
+                break;
+            }
+            case CellKind::Boolean:
+                value.kind = CellKind::Boolean;
+                value.number = c->number != 0 ? 1 : 0;
+                break;
+            case CellKind::SharedString: {
+                qint64 index = -1;
+                if (c->index < strings.size()) {
+                    qint64 &known = strings[c->index];
+                    if (known == -2) {
+                        const QString text = fromBook.strings.text(int(c->index));
+                        known = text.isEmpty() ? -1 : toBook.strings.add(text);
+                    }
+                    index = known;
+                }
+                if (index >= 0) {
+                    value.kind = CellKind::SharedString;
+                    value.index = quint32(index);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            // A cell that already holds the value is left as it is.
+            if (d->kind == value.kind && d->number == value.number && d->index == value.index
+                && !(d->flags & CellRecord::HasExtra))
+                continue;
+            if (d->flags & CellRecord::HasExtra)
+                to.cellExtras.remove(WorksheetData::key(t->row, d->column));
+            d->flags = 0;
+            d->kind = value.kind;
+            d->number = value.number;
+            d->index = value.index;
+            to.noteChange(CellRange(t->row, d->column, t->row, d->column));
+            changed = true;
+        }
+        ++t;
+    }
+    if (changed)
+        to.extents.forget();
     return true;
 }
 
