@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QTextCodec>
 
 using SheetDocPrivate::XlsFullWidthColumns;
@@ -477,8 +476,11 @@ bool SheetDoc::createXlsx(const QString &path, const QStringList &names)
     }
     // The save replaces a file already there in one step, and only once the new one is complete: a failed save
     // leaves it as it was.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(package) == package.size() && file.commit();
+    Xlsx::Document document;
+    for (const QString &name : names)
+        if (!document.addSheet(name))
+            return false;
+    return document.saveAs(path);
 }
 
 QStringList SheetDoc::writtenEmptyXlsx(const QString &path)
