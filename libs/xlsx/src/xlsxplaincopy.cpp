@@ -36,6 +36,44 @@ bool plainCell(const CellRecord &c)
     return false;
 }
 
+// The value a common cell stores where it is copied: a number (a date moved into the target's date system), a
+// boolean, or the target's index of its text, asked once per source string (`strings`: -2 not asked yet, -1 an
+// empty text, which leaves the cell blank).
+void copyValue(const CellRecord &from, CellRecord &to, bool date, const WorkbookData &fromBook, WorkbookData &toBook,
+               std::vector<qint64> &strings)
+{
+    switch (from.kind) {
+    case CellKind::Number:
+        to.kind = CellKind::Number;
+        to.number = date && fromBook.date1904 != toBook.date1904
+            ? Workbook::serialInDateSystem(from.number, fromBook.date1904, toBook.date1904)
+            : from.number;
+        break;
+    case CellKind::Boolean:
+        to.kind = CellKind::Boolean;
+        to.number = from.number != 0 ? 1 : 0;
+        break;
+    case CellKind::SharedString: {
+        qint64 index = -1;
+        if (from.index < strings.size()) {
+            qint64 &known = strings[from.index];
+            if (known == -2) {
+                const QString text = fromBook.strings.text(int(from.index));
+                known = text.isEmpty() ? -1 : toBook.strings.add(text);
+            }
+            index = known;
+        }
+        if (index >= 0) {
+            to.kind = CellKind::SharedString;
+            to.index = quint32(index);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 bool plainCopyTarget(const Worksheet &target)
@@ -56,17 +94,9 @@ bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange 
         return true;
     const WorkbookData &fromBook = *from.workbook;
     WorkbookData &toBook = *to.workbook;
-    const bool sameDates = fromBook.date1904 == toBook.date1904;
     std::vector<StyleCopy> styles(size_t(qMax(fromBook.styles.xfCount(), 1)));
     // The target's index of each source string: -2 not asked yet, -1 an empty text.
     std::vector<qint64> strings(size_t(fromBook.strings.size()), -2);
-    const auto stringCopy = [&](qint64 &known, quint32 index) {
-        if (known == -2) {
-            const QString text = fromBook.strings.text(int(index));
-            known = text.isEmpty() ? -1 : toBook.strings.add(text);
-        }
-        return known;
-    };
     const auto styleOf = [&](quint32 style, int row, int column) -> const StyleCopy & {
         if (style >= styles.size())
             styles.resize(size_t(style) + 1);
@@ -107,29 +137,7 @@ bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange 
             CellRecord cell;
             cell.column = quint16(c->column + columnShift);
             cell.style = style.xf;
-            switch (c->kind) {
-            case CellKind::Number:
-                cell.kind = CellKind::Number;
-                cell.number = style.date && !sameDates
-                    ? Workbook::serialInDateSystem(c->number, fromBook.date1904, toBook.date1904)
-                    : c->number;
-                break;
-            case CellKind::Boolean:
-                cell.kind = CellKind::Boolean;
-                cell.number = c->number != 0 ? 1 : 0;
-                break;
-            case CellKind::SharedString: {
-                // The target's index of the text, found once per source string; an empty text leaves the cell blank.
-                const qint64 index = c->index < strings.size() ? stringCopy(strings[c->index], c->index) : -1;
-                if (index >= 0) {
-                    cell.kind = CellKind::SharedString;
-                    cell.index = quint32(index);
-                }
-                break;
-            }
-            default:
-                break;
-            }
+            copyValue(*c, cell, style.date, fromBook, toBook, strings);
             if (cell.kind == CellKind::Blank && !style.valid && !keepBlanks)
                 continue;
             line.cells.push_back(cell);
@@ -219,42 +227,12 @@ bool pastePlainValues(const Worksheet &source, Worksheet &target, const CellRang
             ++t;
         auto d = columnsIn(*t, columnShift).first;
         for (auto c = cells.first; c != cells.second; ++c, ++d) {
+            if (c->kind == CellKind::Number && c->style >= dates.size())
+                dates.resize(size_t(c->style) + 1, -1);
+            if (c->kind == CellKind::Number && dates[c->style] < 0)
+                dates[c->style] = fromBook.styles.format(int(c->style)).isDateTimeFormat() ? 1 : 0;
             CellRecord value;
-            switch (c->kind) {
-            case CellKind::Number: {
-                if (c->style >= dates.size())
-                    dates.resize(size_t(c->style) + 1, -1);
-                if (dates[c->style] < 0)
-                    dates[c->style] = fromBook.styles.format(int(c->style)).isDateTimeFormat() ? 1 : 0;
-                value.kind = CellKind::Number;
-                value.number = dates[c->style] && fromBook.date1904 != toBook.date1904
-                    ? Workbook::serialInDateSystem(c->number, fromBook.date1904, toBook.date1904)
-                    : c->number;
-                break;
-            }
-            case CellKind::Boolean:
-                value.kind = CellKind::Boolean;
-                value.number = c->number != 0 ? 1 : 0;
-                break;
-            case CellKind::SharedString: {
-                qint64 index = -1;
-                if (c->index < strings.size()) {
-                    qint64 &known = strings[c->index];
-                    if (known == -2) {
-                        const QString text = fromBook.strings.text(int(c->index));
-                        known = text.isEmpty() ? -1 : toBook.strings.add(text);
-                    }
-                    index = known;
-                }
-                if (index >= 0) {
-                    value.kind = CellKind::SharedString;
-                    value.index = quint32(index);
-                }
-                break;
-            }
-            default:
-                break;
-            }
+            copyValue(*c, value, c->kind == CellKind::Number && dates[c->style] > 0, fromBook, toBook, strings);
             // A cell that already holds the value is left as it is.
             if (d->kind == value.kind && d->number == value.number && d->index == value.index
                 && !(d->flags & CellRecord::HasExtra))
