@@ -12,6 +12,7 @@ class Worksheet;
 }
 namespace Xls {
 struct SheetProtection;
+struct WorkbookProtection;
 class Workbook;
 class Worksheet;
 }
@@ -71,6 +72,13 @@ bool readsOnlyItsSheet(const QString &formula, const QString &sheetName);
 // Protects `to` as an xls sheet's protection records protect it, with the same password hash; nothing for a sheet
 // not protected.
 void protectAsXlsSheet(const Xls::SheetProtection &protection, Xlsx::Worksheet &to);
+// Protects the workbook `to` as an xls workbook's globals protect it (structure, windows, the password's hash);
+// nothing when they lock neither.
+void protectAsXlsWorkbook(const Xls::WorkbookProtection &protection, Xlsx::Workbook &to);
+// The xls protection of an xlsx sheet protected with `attributes` (its sheetProtection element's; empty: none). A
+// password the sheet holds only as a hash of another algorithm than the 16-bit one the format keeps is not in it:
+// `passwordLost` then says so.
+Xls::SheetProtection xlsSheetProtection(const QVector<QPair<QString, QString>> &attributes, bool &passwordLost);
 // Gives `to` how the xls sheet `sheet` (at `sheetIndex` of `book`) prints: its page setup, margins, header and
 // footer, print area and print titles.
 void printAsXlsSheet(const Xls::Workbook &book, const Xls::Worksheet &sheet, int sheetIndex, Xlsx::Worksheet &to);

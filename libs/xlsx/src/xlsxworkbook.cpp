@@ -489,32 +489,51 @@ bool Workbook::isMacroEnabled() const
 QVector<QPair<QString, QString>> Workbook::fileSharing() const
 {
     for (const XmlItem &item : d->items) {
-        if (item.name != QLatin1String("fileSharing"))
-            continue;
-        QXmlStreamReader reader(item.raw);
-        while (!reader.atEnd() && !reader.hasError()) {
-            if (reader.readNext() == QXmlStreamReader::StartElement)
-                return Xml::attributesOf(reader, false);
-        }
+        if (item.name == QLatin1String("fileSharing"))
+            return Xml::firstElementAttributes(item.raw);
     }
     return {};
 }
 
-void Workbook::setFileSharing(const QVector<QPair<QString, QString>> &attributes)
+QVector<QPair<QString, QString>> Workbook::workbookProtection() const
 {
-    for (int i = d->items.size() - 1; i >= 0; --i) {
-        if (d->items.at(i).name == QLatin1String("fileSharing"))
-            d->items.remove(i);
+    for (const XmlItem &item : d->items) {
+        if (item.name == QLatin1String("workbookProtection"))
+            return Xml::firstElementAttributes(item.raw);
+    }
+    return {};
+}
+
+namespace {
+
+// Replaces the workbook's empty element `name` with one of the attributes given; none removes it.
+void setEmptyItem(WorkbookData &book, const QString &name, const QVector<QPair<QString, QString>> &attributes)
+{
+    for (int i = book.items.size() - 1; i >= 0; --i) {
+        if (book.items.at(i).name == name)
+            book.items.remove(i);
     }
     if (attributes.isEmpty())
         return;
     QByteArray raw;
     QXmlStreamWriter writer(&raw);
-    writer.writeEmptyElement(QStringLiteral("fileSharing"));
+    writer.writeEmptyElement(name);
     for (const auto &attribute : attributes)
         writer.writeAttribute(attribute.first, attribute.second);
     writer.writeEndDocument();
-    setWorkbookItem(*d, QStringLiteral("fileSharing"), raw);
+    setWorkbookItem(book, name, raw);
+}
+
+} // namespace
+
+void Workbook::setFileSharing(const QVector<QPair<QString, QString>> &attributes)
+{
+    setEmptyItem(*d, QStringLiteral("fileSharing"), attributes);
+}
+
+void Workbook::setWorkbookProtection(const QVector<QPair<QString, QString>> &attributes)
+{
+    setEmptyItem(*d, QStringLiteral("workbookProtection"), attributes);
 }
 
 void Workbook::setDate1904(bool date1904)
