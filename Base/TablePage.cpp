@@ -28,6 +28,7 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -401,8 +402,12 @@ SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString
         if (first != sheetName && !doc->m_xlsx->renameSheet(first, sheetName))
             doc->m_xlsx->renameSheet(first, validName(sheetName, 2));
     }
-    // Saved once now, under its temporary name: a folder that takes no file stops the export before the work.
-    if (!doc->save()) {
+    // A folder that takes no file stops the export before the work: a file is tried under the temporary name and
+    // dropped at once, nothing written or waited for on the disk.
+    QSaveFile probe(doc->m_filePath);
+    const bool takesFile = probe.open(QIODevice::WriteOnly);
+    probe.cancelWriting();
+    if (!takesFile) {
         Prompt::warning(page, QStringLiteral("错误"), TableExport::saveRefusal);
         delete doc;
         return nullptr;

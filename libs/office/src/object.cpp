@@ -13,10 +13,15 @@ bool Object::acceptsSetterCalls() const
 
 const Member *findMember(const Member *table, int count, QLatin1String name)
 {
+    if (name.isEmpty())
+        return nullptr;
+    // Member names are ASCII: their first letters compare without the Unicode tables (every call looks one up).
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const char first = lower(name.at(0).toLatin1());
     for (int i = 0; i < count; ++i) {
         const char *entry = table[i].name;
         // Most names differ in their first letter or their length; check those before the full comparison.
-        if (name.isEmpty() || QChar::toLower(uchar(entry[0])) != QChar::toLower(uchar(name.at(0).toLatin1())))
+        if (lower(entry[0]) != first)
             continue;
         if (name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0)
             return &table[i];

@@ -18,6 +18,7 @@
 #include <xlsxdocument.h>
 #include <xlsxformat.h>
 #include <xlsxhyperlinks.h>
+#include <xlsxplaincopy.h>
 #include <xlsxsheetobjects.h>
 #include <xlsxworksheet.h>
 
@@ -915,7 +916,6 @@ Reply Range::copy(const QVariantList &args)
     for (int i = 0; i < (repeated ? rowTimes : 1); ++i)
         for (int j = 0; j < (repeated ? columnTimes : 1); ++j)
             shifts.append({rowShift + i * m_area.rowCount(), columnShift + j * m_area.columnCount()});
-    // Read everything first: source and destination may overlap.
     struct Copied
     {
         int row, column;
@@ -926,25 +926,52 @@ Reply Range::copy(const QVariantList &args)
         // The cell as stored, which a constant is written from: it keeps its kind and its date.
         Xlsx::Cell stored;
     };
+    const auto read = [this](int r, int c) {
+        const Xlsx::Cell *cell = m_sheet->cellAt(r, c);
+        QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
+        Xlsx::CellFormula formula = cell->formula();
+        // A member of a shared group is copied with its own formula, as the suites move it.
+        if (cell->hasFormula() && formula.formulaText().isEmpty()) {
+            const QString own = Xlsx::formulaTextAt(m_sheet, r, c);
+            if (own.isEmpty())
+                stored = cellValue(m_sheet, r, c, 0, false, m_book->keepsStoredResults());
+            formula = own.isEmpty() ? Xlsx::CellFormula() : Xlsx::CellFormula(own);
+        }
+        return Copied{r, c, stored, cell->format(), formula, m_book->xlsMarks(m_sheet, r, c), *cell};
+    };
+    const auto write = [&](const Copied &cell, const QPair<int, int> &shift) {
+        const int r = cell.row + shift.first, c = cell.column + shift.second;
+        if (r > Xlsx::MaxRows || c > Xlsx::MaxColumns)
+            return true;
+        bool ok = true;
+        destination->book()->setXlsMarks(target, r, c, cell.xlsMarks);
+        if (cell.formula.isValid()) {
+            const QString moved = shiftFormula(cell.formula.formulaText(), shift.first, shift.second);
+            ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
+        } else {
+            ok = writeConstant(target, r, c, cell.stored, cell.value);
+        }
+        // The source's default format replaces the one the destination cell had.
+        return ok
+            && (cell.format.isValid() ? target->setCellFormat(r, c, cell.format) : target->resetCellFormat(r, c));
+    };
+    // A block without formulas into an empty sheet, once: its common cells go record by record, each style and
+    // each text mapped once for the whole block (what the cell by cell writes below would store); rows holding
+    // other cells go cell by cell.
+    const auto marked = [](const Book &book, const Xlsx::Worksheet *sheet) {
+        return !book.xlsFormulas.value(sheet).isEmpty() || !book.xlsErrors.value(sheet).isEmpty();
+    };
+    const bool plain = shifts.size() == 1 && source.isValid() && target != m_sheet && Xlsx::plainCopyTarget(*target)
+        && !m_book->mayHoldFormulas(m_sheet) && !marked(*m_book, m_sheet) && !marked(*destination->book(), target);
+    // Read everything first: source and destination may overlap.
     QVector<Copied> copied;
     QSet<quint64> copiedAt;
     const auto positionKey = [](int r, int c) { return (quint64(r) << 16) | quint64(c); };
-    if (source.isValid()) {
+    if (source.isValid() && !plain) {
         for (const Xlsx::CellReference &at : m_sheet->storedCells(source)) {
-            const int r = at.row(), c = at.column();
-            const Xlsx::Cell *cell = m_sheet->cellAt(r, c);
-            QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
-            Xlsx::CellFormula formula = cell->formula();
-            // A member of a shared group is copied with its own formula, as the suites move it.
-            if (cell->hasFormula() && formula.formulaText().isEmpty()) {
-                const QString own = Xlsx::formulaTextAt(m_sheet, r, c);
-                if (own.isEmpty())
-                    stored = cellValue(m_sheet, r, c, 0, false, m_book->keepsStoredResults());
-                formula = own.isEmpty() ? Xlsx::CellFormula() : Xlsx::CellFormula(own);
-            }
-            copied.append({r, c, stored, cell->format(), formula, m_book->xlsMarks(m_sheet, r, c), *cell});
+            copied.append(read(at.row(), at.column()));
             for (const auto &shift : qAsConst(shifts))
-                copiedAt.insert(positionKey(r + shift.first, c + shift.second));
+                copiedAt.insert(positionKey(at.row() + shift.first, at.column() + shift.second));
         }
     }
     if (qint64(copied.size()) * shifts.size() > maxCells)
@@ -986,24 +1013,22 @@ Reply Range::copy(const QVariantList &args)
             target->resetCellFormat(at.row(), at.column());
         }
     }
+    if (plain) {
+        const QPair<int, int> shift = shifts.constFirst();
+        const auto formatFor = [this](int r, int c) { return m_sheet->cellFormat(r, c); };
+        const auto otherRow = [&](int r) {
+            const Xlsx::CellRange line(r, source.firstColumn(), r, source.lastColumn());
+            for (const Xlsx::CellReference &at : m_sheet->storedCells(line))
+                if (!write(read(at.row(), at.column()), shift))
+                    return false;
+            return true;
+        };
+        if (!Xlsx::copyPlainCells(*m_sheet, *target, source, shift.first, shift.second, formatFor, otherRow, true))
+            return Reply::failed();
+    }
     for (const auto &shift : qAsConst(shifts)) {
         for (const Copied &cell : copied) {
-            const int r = cell.row + shift.first, c = cell.column + shift.second;
-            if (r > Xlsx::MaxRows || c > Xlsx::MaxColumns)
-                continue;
-            bool ok = true;
-            destination->book()->setXlsMarks(target, r, c, cell.xlsMarks);
-            if (cell.formula.isValid()) {
-                const QString moved = shiftFormula(cell.formula.formulaText(), shift.first, shift.second);
-                ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
-            } else {
-                ok = writeConstant(target, r, c, cell.stored, cell.value);
-            }
-            // The source's default format replaces the one the destination cell had.
-            ok = ok
-                && (cell.format.isValid() ? target->setCellFormat(r, c, cell.format)
-                                          : target->resetCellFormat(r, c));
-            if (!ok)
+            if (!write(cell, shift))
                 return Reply::failed();
         }
         for (const Xlsx::CellRange &merge : merges) {
@@ -1212,6 +1237,12 @@ Reply Range::pasteSpecial(const QVariantList &args)
     const QPair<int, int> farthest = landing(block.lastRow(), block.lastColumn());
     if (farthest.first > Xlsx::MaxRows || farthest.second > Xlsx::MaxColumns)
         return Reply(false);
+    // Values of common cells onto the same cells of another sheet (a copy's formulas turned into their values)
+    // are taken record by record.
+    if (valuesOnly && !numberFormats && !transpose && source != m_sheet && m_book->xlsFormulas.value(m_sheet).isEmpty()
+        && m_book->xlsErrors.value(m_sheet).isEmpty()
+        && Xlsx::pastePlainValues(*source, *m_sheet, block, top - block.firstRow(), left - block.firstColumn()))
+        return Reply(true);
 
     // Read everything first: the clipboard's block may lie on this very sheet.
     struct Copied

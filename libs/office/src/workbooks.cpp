@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <SheetDoc.h>
 #include <sheetdoc_xls.h>
 
 namespace Office {
@@ -170,7 +171,19 @@ Reply Workbooks::open(const QVariantList &args)
     const QString modifyPassword = isTextArgument(modifyArgument) ? modifyArgument.toString() : QString();
     auto book = std::make_shared<Book>();
     std::unique_ptr<Xlsx::Document> document;
-    if (content == Content::Package) {
+    // An empty workbook this process has just written (a working copy of a new output) is made again in memory,
+    // as it reads back, without reading the file.
+    const QStringList writtenEmpty = content == Content::Package && password.isEmpty() && modifyPassword.isEmpty()
+        ? SheetDoc::writtenEmptyXlsx(absolute)
+        : QStringList();
+    if (!writtenEmpty.isEmpty()) {
+        document = std::make_unique<Xlsx::Document>();
+        for (const QString &name : writtenEmpty)
+            if (!document->addSheet(name))
+                return Reply::failed();
+        // As the file reads back: a new workbook's file asks for computing on opening.
+        document->workbook()->setCalculatesOnLoad(true);
+    } else if (content == Content::Package) {
         document = std::make_unique<Xlsx::Document>(absolute);
         if (!document->isLoadPackage() || !document->loadError().isEmpty())
             return Reply::failed();

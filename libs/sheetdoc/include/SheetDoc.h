@@ -109,6 +109,9 @@ public:
     static QString sheetNameWithSuffix(const QString &stem, const QString &suffix);
     // Writes a new xlsx file holding one empty sheet per name.
     static bool createXlsx(const QString &path, const QStringList &names);
+    // The sheet names of the empty workbook createXlsx wrote as a new file at `path` in this process, when the
+    // file is still as it was written (its size and time); empty otherwise. Asked once: the answer is forgotten.
+    static QStringList writtenEmptyXlsx(const QString &path);
 
     // Cells of the open sheet, by role.
     QVariant read(int row, int col, int role = Qt::DisplayRole) const;

@@ -6,7 +6,11 @@
 #include "csvreader.h"
 #include "xls.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QTextCodec>
 
 using SheetDocPrivate::XlsFullWidthColumns;
@@ -403,16 +407,93 @@ bool SheetDoc::addSheetNameForCopySheet(const QString &name, QString &newName)
     return addSheetForCopy(name, newName) && SheetDocPrivate::saveXlsx(*this);
 }
 
+namespace {
+
+// The empty workbooks written by createXlsx as new files, by absolute path: what the file held and how it looked
+// on disk right after, so that an open of the very same file may build it in memory instead of reading it.
+struct WrittenEmpty
+{
+    QStringList names;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+QMutex writtenLock;
+QHash<QString, WrittenEmpty> writtenEmpty;
+
+// The package of an empty workbook with these sheets. Outputs made one after another take the same names, so the
+// last one is kept for the rest of the same second (its properties carry the time it was made).
+QByteArray emptyPackage(const QStringList &names)
+{
+    static QMutex lock;
+    static QStringList lastNames;
+    static QByteArray lastPackage;
+    static qint64 lastSecond = -1;
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    QMutexLocker locker(&lock);
+    if (names == lastNames && second == lastSecond)
+        return lastPackage;
+    Xlsx::Document document;
+    for (const QString &name : names)
+        if (!document.addSheet(name))
+            return QByteArray();
+    QByteArray package;
+    if (!document.saveToData(&package))
+        return QByteArray();
+    lastNames = names;
+    lastPackage = package;
+    lastSecond = second;
+    return package;
+}
+
+} // namespace
+
 bool SheetDoc::createXlsx(const QString &path, const QStringList &names)
 {
     if (path.isEmpty() || names.isEmpty())
         return false;
     // Built in memory first, so names that cannot be added leave an existing file untouched.
+    const QByteArray package = emptyPackage(names);
+    if (package.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        // A new file holds nobody's data: it is written without waiting for the disk, and a failed write leaves
+        // nothing behind.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        if (file.write(package) != package.size() || !file.flush()) {
+            file.close();
+            QFile::remove(path);
+            return false;
+        }
+        file.close();
+        const QFileInfo written(path);
+        QMutexLocker locker(&writtenLock);
+        writtenEmpty.insert(written.absoluteFilePath(), {names, written.size(), written.lastModified()});
+        return true;
+    }
+    // The save replaces a file already there in one step, and only once the new one is complete: a failed save
+    // leaves it as it was.
     Xlsx::Document document;
     for (const QString &name : names)
         if (!document.addSheet(name))
             return false;
-    // The save replaces a file already there in one step, and only once the new one is complete: a failed save
-    // leaves it as it was.
     return document.saveAs(path);
+}
+
+QStringList SheetDoc::writtenEmptyXlsx(const QString &path)
+{
+    const QFileInfo info(path);
+    QMutexLocker locker(&writtenLock);
+    const auto found = writtenEmpty.constFind(info.absoluteFilePath());
+    if (found == writtenEmpty.constEnd())
+        return {};
+    const WrittenEmpty written = found.value();
+    writtenEmpty.erase(found);
+    // Anything done to the file since makes it a file to read.
+    if (!info.isFile() || info.isSymLink() || info.size() != written.size || info.lastModified() != written.modified)
+        return {};
+    return written.names;
 }

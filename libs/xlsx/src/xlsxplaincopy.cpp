@@ -36,6 +36,44 @@ bool plainCell(const CellRecord &c)
     return false;
 }
 
+// The value a common cell stores where it is copied: a number (a date moved into the target's date system), a
+// boolean, or the target's index of its text, asked once per source string (`strings`: -2 not asked yet, -1 an
+// empty text, which leaves the cell blank).
+void copyValue(const CellRecord &from, CellRecord &to, bool date, const WorkbookData &fromBook, WorkbookData &toBook,
+               std::vector<qint64> &strings)
+{
+    switch (from.kind) {
+    case CellKind::Number:
+        to.kind = CellKind::Number;
+        to.number = date && fromBook.date1904 != toBook.date1904
+            ? Workbook::serialInDateSystem(from.number, fromBook.date1904, toBook.date1904)
+            : from.number;
+        break;
+    case CellKind::Boolean:
+        to.kind = CellKind::Boolean;
+        to.number = from.number != 0 ? 1 : 0;
+        break;
+    case CellKind::SharedString: {
+        qint64 index = -1;
+        if (from.index < strings.size()) {
+            qint64 &known = strings[from.index];
+            if (known == -2) {
+                const QString text = fromBook.strings.text(int(from.index));
+                known = text.isEmpty() ? -1 : toBook.strings.add(text);
+            }
+            index = known;
+        }
+        if (index >= 0) {
+            to.kind = CellKind::SharedString;
+            to.index = quint32(index);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 bool plainCopyTarget(const Worksheet &target)
@@ -46,7 +84,7 @@ bool plainCopyTarget(const Worksheet &target)
 
 bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange &range, int rowShift,
                     int columnShift, const std::function<Format(int row, int column)> &formatFor,
-                    const std::function<bool(int row)> &otherRow)
+                    const std::function<bool(int row)> &otherRow, bool keepBlanks)
 {
     const auto &from = *static_cast<const WorksheetData *>(SheetAccess::data(&source));
     auto &to = *static_cast<WorksheetData *>(SheetAccess::data(&target));
@@ -56,17 +94,9 @@ bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange 
         return true;
     const WorkbookData &fromBook = *from.workbook;
     WorkbookData &toBook = *to.workbook;
-    const bool sameDates = fromBook.date1904 == toBook.date1904;
     std::vector<StyleCopy> styles(size_t(qMax(fromBook.styles.xfCount(), 1)));
     // The target's index of each source string: -2 not asked yet, -1 an empty text.
     std::vector<qint64> strings(size_t(fromBook.strings.size()), -2);
-    const auto stringCopy = [&](qint64 &known, quint32 index) {
-        if (known == -2) {
-            const QString text = fromBook.strings.text(int(index));
-            known = text.isEmpty() ? -1 : toBook.strings.add(text);
-        }
-        return known;
-    };
     const auto styleOf = [&](quint32 style, int row, int column) -> const StyleCopy & {
         if (style >= styles.size())
             styles.resize(size_t(style) + 1);
@@ -107,30 +137,8 @@ bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange 
             CellRecord cell;
             cell.column = quint16(c->column + columnShift);
             cell.style = style.xf;
-            switch (c->kind) {
-            case CellKind::Number:
-                cell.kind = CellKind::Number;
-                cell.number = style.date && !sameDates
-                    ? Workbook::serialInDateSystem(c->number, fromBook.date1904, toBook.date1904)
-                    : c->number;
-                break;
-            case CellKind::Boolean:
-                cell.kind = CellKind::Boolean;
-                cell.number = c->number != 0 ? 1 : 0;
-                break;
-            case CellKind::SharedString: {
-                // The target's index of the text, found once per source string; an empty text leaves the cell blank.
-                const qint64 index = c->index < strings.size() ? stringCopy(strings[c->index], c->index) : -1;
-                if (index >= 0) {
-                    cell.kind = CellKind::SharedString;
-                    cell.index = quint32(index);
-                }
-                break;
-            }
-            default:
-                break;
-            }
-            if (cell.kind == CellKind::Blank && !style.valid)
+            copyValue(*c, cell, style.date, fromBook, toBook, strings);
+            if (cell.kind == CellKind::Blank && !style.valid && !keepBlanks)
                 continue;
             line.cells.push_back(cell);
         }
@@ -147,6 +155,101 @@ bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange 
     to.extents.forget();
     if (firstRow)
         to.noteChange(CellRange(firstRow, firstColumn, lastRow, lastColumn));
+    return true;
+}
+
+bool pastePlainValues(const Worksheet &source, Worksheet &target, const CellRange &range, int rowShift,
+                      int columnShift)
+{
+    const auto &from = *static_cast<const WorksheetData *>(SheetAccess::data(&source));
+    auto &to = *static_cast<WorksheetData *>(SheetAccess::data(&target));
+    if (&from == &to || !range.isValid() || to.coveringFormulas > 0 || to.streamed.firstRow || to.streaming)
+        return false;
+    const auto rowsIn = [&range](auto &rows, int shift) {
+        const auto first = std::lower_bound(rows.begin(), rows.end(), range.firstRow() + shift,
+                                            [](const RowRecord &r, int wanted) { return r.row < wanted; });
+        const auto last = std::upper_bound(first, rows.end(), range.lastRow() + shift,
+                                           [](int wanted, const RowRecord &r) { return wanted < r.row; });
+        return std::make_pair(first, last);
+    };
+    const auto columnsIn = [&range](auto &row, int shift) {
+        const auto first = std::lower_bound(row.cells.begin(), row.cells.end(), range.firstColumn() + shift,
+                                            [](const CellRecord &c, int wanted) { return c.column < wanted; });
+        auto last = first;
+        while (last != row.cells.end() && last->column <= range.lastColumn() + shift)
+            ++last;
+        return std::make_pair(first, last);
+    };
+    const auto fromRows = rowsIn(from.rows, 0);
+    auto toRows = rowsIn(to.rows, rowShift);
+    const auto plain = [](const CellRecord &c) {
+        return !(c.flags & CellRecord::HasFormula)
+            && (c.kind == CellKind::Number || c.kind == CellKind::SharedString || c.kind == CellKind::Boolean
+                || c.kind == CellKind::Blank);
+    };
+    // First whether it applies: the same cells on both sides, none a formula, every source cell a common one.
+    // Nothing is changed otherwise.
+    {
+        auto t = toRows.first;
+        for (auto f = fromRows.first; f != fromRows.second; ++f) {
+            const auto cells = columnsIn(*f, 0);
+            if (cells.first == cells.second)
+                continue;
+            while (t != toRows.second && columnsIn(*t, columnShift).first == columnsIn(*t, columnShift).second)
+                ++t;
+            if (t == toRows.second || t->row != f->row + rowShift)
+                return false;
+            const auto landed = columnsIn(*t, columnShift);
+            if (landed.second - landed.first != cells.second - cells.first)
+                return false;
+            auto d = landed.first;
+            for (auto c = cells.first; c != cells.second; ++c, ++d)
+                if (!plain(*c) || (d->flags & CellRecord::HasFormula) || d->column != c->column + columnShift)
+                    return false;
+            ++t;
+        }
+        while (t != toRows.second && columnsIn(*t, columnShift).first == columnsIn(*t, columnShift).second)
+            ++t;
+        if (t != toRows.second)
+            return false;
+    }
+    const WorkbookData &fromBook = *from.workbook;
+    WorkbookData &toBook = *to.workbook;
+    std::vector<qint64> strings(size_t(fromBook.strings.size()), -2);
+    std::vector<qint8> dates; // by source style: -1 not asked yet
+    bool changed = false;
+    auto t = toRows.first;
+    for (auto f = fromRows.first; f != fromRows.second; ++f) {
+        const auto cells = columnsIn(*f, 0);
+        if (cells.first == cells.second)
+            continue;
+        while (t->row != f->row + rowShift)
+            ++t;
+        auto d = columnsIn(*t, columnShift).first;
+        for (auto c = cells.first; c != cells.second; ++c, ++d) {
+            if (c->kind == CellKind::Number && c->style >= dates.size())
+                dates.resize(size_t(c->style) + 1, -1);
+            if (c->kind == CellKind::Number && dates[c->style] < 0)
+                dates[c->style] = fromBook.styles.format(int(c->style)).isDateTimeFormat() ? 1 : 0;
+            CellRecord value;
+            copyValue(*c, value, c->kind == CellKind::Number && dates[c->style] > 0, fromBook, toBook, strings);
+            // A cell that already holds the value is left as it is.
+            if (d->kind == value.kind && d->number == value.number && d->index == value.index
+                && !(d->flags & CellRecord::HasExtra))
+                continue;
+            if (d->flags & CellRecord::HasExtra)
+                to.cellExtras.remove(WorksheetData::key(t->row, d->column));
+            d->flags = 0;
+            d->kind = value.kind;
+            d->number = value.number;
+            d->index = value.index;
+            to.noteChange(CellRange(t->row, d->column, t->row, d->column));
+            changed = true;
+        }
+        ++t;
+    }
+    if (changed)
+        to.extents.forget();
     return true;
 }
 

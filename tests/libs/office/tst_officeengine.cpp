@@ -1,6 +1,7 @@
 // The office layer and its engine: member texts, object ownership, the suites behind the ProgIDs, workbooks
 // opened, changed and saved for real, copies between workbooks, formulas and the test hooks.
 #include <QAxObject>
+#include <SheetDoc.h>
 #include <officecsv.h>
 #include <officetestseam.h>
 #include <xls.h>
@@ -1959,6 +1960,57 @@ with open(sys.argv[1], "wb") as f:
         QAxObject app("Excel.Application");
         QVERIFY(!openBook(&app, file));
         QCOMPARE(app.querySubObject("Workbooks")->property("Count").toInt(), 0);
+    }
+
+    // An empty workbook the program has just written opens as the file reads back, whether it is made again in
+    // memory (untouched since) or read (touched, or replaced by another workbook since).
+    void openWrittenEmptyWorkbook_data()
+    {
+        QTest::addColumn<QString>("since"); // what happens to the file between writing and opening
+        QTest::addColumn<QString>("cells");
+        QTest::newRow("untouched") << "" << "甲:A1=1 乙:";
+        QTest::newRow("touched") << "touch" << "甲:A1=1 乙:";
+        QTest::newRow("replaced") << "replace" << "外:A1=外来,A2=1";
+    }
+
+    void openWrittenEmptyWorkbook()
+    {
+        QFETCH(QString, since);
+        QFETCH(QString, cells);
+        const QString file = path(QStringLiteral("written-%1.xlsx").arg(QTest::currentDataTag()));
+        QVERIFY(SheetDoc::createXlsx(file, {QStringLiteral("甲"), QStringLiteral("乙")}));
+        if (since == QLatin1String("touch")) {
+            QFile touched(file);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        } else if (since == QLatin1String("replace")) {
+            Xlsx::Document other;
+            other.addSheet(QStringLiteral("外"));
+            other.write(1, 1, QStringLiteral("外来"));
+            QVERIFY(QFile::remove(file) && other.saveAs(file));
+        }
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *first = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        const QString cell = since == QLatin1String("replace") ? QStringLiteral("A2") : QStringLiteral("A1");
+        first->querySubObject("Range(const QString &)", cell)->setProperty("Value", 1);
+        const QString saved = path(QStringLiteral("saved-%1.xlsx").arg(QTest::currentDataTag()));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(" ".join(ws.title + ":" + ",".join("%s=%s" % (c.coordinate, c.value) for row in ws.iter_rows() for c in row
+                                        if c.value is not None) for ws in wb.worksheets))
+print(wb.calculation.fullCalcOnLoad)
+)"),
+                       {saved});
+        const QStringList lines = read.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), cells);
+        // A new workbook's file asks for computing on opening, and so does the workbook opened from it.
+        if (since != QLatin1String("replace"))
+            QCOMPARE(lines.last(), QStringLiteral("True"));
     }
 
     // Copy into another workbook carries values, formulas (references moved), formats and merges.

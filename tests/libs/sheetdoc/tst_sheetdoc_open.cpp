@@ -536,6 +536,16 @@ private slots:
         QVERIFY(!created);
         SheetDoc survivor(file);
         QCOMPARE(survivor.sheetNames(), QStringList({"甲", "B", "C"}));
+
+        // A new file that cannot be written whole leaves nothing behind.
+        const QString fresh = path("fresh.xlsx");
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const bool freshCreated = SheetDoc::createXlsx(fresh, {"New"});
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!freshCreated);
+        QVERIFY(!QFileInfo::exists(fresh));
     }
 };
 

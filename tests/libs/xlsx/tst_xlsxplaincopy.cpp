@@ -21,6 +21,8 @@ private slots:
     void sameAsCellByCell_data();
     void sameAsCellByCell();
     void refusesATargetWithCells();
+    void pastedValuesSameAsCellByCell_data();
+    void pastedValuesSameAsCellByCell();
 };
 
 namespace {
@@ -180,6 +182,76 @@ void TestXlsxPlainCopy::refusesATargetWithCells()
                             formatFor, [](int) { return true; }));
     QVERIFY(!asked);
     QCOMPARE(target.currentWorksheet()->storedCells(CellRange()).size(), 1);
+}
+
+void TestXlsxPlainCopy::pastedValuesSameAsCellByCell_data()
+{
+    QTest::addColumn<bool>("source1904");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("targetChange"); // what is done to the target before the paste
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("common cells over their copy") << false << "A1:F2" << "" << true;
+    QTest::newRow("1904 source into a 1900 workbook") << true << "A1:F2" << "" << true;
+    QTest::newRow("changed values come back") << false << "A1:F2" << "values" << true;
+    QTest::newRow("a formula in the block") << false << "A1:F3" << "" << false;
+    QTest::newRow("a target cell missing") << false << "A1:F2" << "missing" << false;
+    QTest::newRow("a target cell more") << false << "A1:F2" << "more" << false;
+    QTest::newRow("a formula in the target") << false << "A1:F2" << "formula" << false;
+}
+
+// The values paste of a block onto its copy in another workbook: what writing each value with writeCopy (the
+// target's format kept) stores, or, where it does not apply, nothing changed.
+void TestXlsxPlainCopy::pastedValuesSameAsCellByCell()
+{
+    QFETCH(bool, source1904);
+    QFETCH(QString, range);
+    QFETCH(QString, targetChange);
+    QFETCH(bool, applies);
+    const CellRange block(range);
+    constexpr int rowShift = 2, columnShift = 1;
+    Document source;
+    source.workbook()->setDate1904(source1904);
+    QVERIFY(source.addSheet(QStringLiteral("源")));
+    fillSource(*source.currentWorksheet());
+    const Worksheet &from = *source.currentWorksheet();
+
+    Document byCell, byRecord;
+    Format italic;
+    italic.setFontItalic(true);
+    for (Document *target : {&byCell, &byRecord}) {
+        QVERIFY(target->addSheet(QStringLiteral("原有")));
+        target->write(1, 1, QStringLiteral("已有"));
+        QVERIFY(target->addSheet(QStringLiteral("粘贴")));
+        Worksheet &to = *target->currentWorksheet();
+        // The copy the values land on: every cell there, in a format of its own.
+        for (const CellReference &ref : from.storedCells(block))
+            if (targetChange != QLatin1String("missing") || ref != CellReference(1, 2))
+                QVERIFY(to.write(ref.row() + rowShift, ref.column() + columnShift, QStringLiteral("旧"), italic));
+        if (targetChange == QLatin1String("values"))
+            QVERIFY(to.write(1 + rowShift, 1 + columnShift, 99));
+        else if (targetChange == QLatin1String("more"))
+            QVERIFY(to.write(2 + rowShift, 6 + columnShift, 7));
+        else if (targetChange == QLatin1String("formula"))
+            QVERIFY(to.writeFormula(2 + rowShift, 2 + columnShift, CellFormula(QStringLiteral("1+1")), Format(), 2.0));
+    }
+    Worksheet &cellTarget = *byCell.currentWorksheet();
+    Worksheet &recordTarget = *byRecord.currentWorksheet();
+    const QStringList before = cellsOf(recordTarget);
+    QCOMPARE(pastePlainValues(from, recordTarget, block, rowShift, columnShift), applies);
+    if (!applies) {
+        QCOMPARE(cellsOf(recordTarget), before);
+        return;
+    }
+    for (const CellReference &ref : from.storedCells(block))
+        QVERIFY(cellTarget.writeCopy(ref.row() + rowShift, ref.column() + columnShift, *from.cellAt(ref.row(), ref.column())));
+    QCOMPARE(cellsOf(recordTarget), cellsOf(cellTarget));
+    QVERIFY(cellsOf(recordTarget) != before);
+    QByteArray package;
+    QVERIFY(byRecord.saveToData(&package));
+    Document reread;
+    QVERIFY(reread.loadFromData(package));
+    QVERIFY(reread.selectSheet(QStringLiteral("粘贴")));
+    QCOMPARE(cellsOf(*reread.currentWorksheet()), cellsOf(cellTarget));
 }
 
 QTEST_MAIN(TestXlsxPlainCopy)
