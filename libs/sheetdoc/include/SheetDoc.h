@@ -36,6 +36,7 @@ class CopiedSheetCharts;
 class QAbstractItemModel;
 
 namespace Xls {
+class Cell;
 class Workbook;
 class Worksheet;
 } // namespace Xls
@@ -266,6 +267,7 @@ private:
     Xlsx::Format cellFormatCopy(int row, int col) const;
     QVariant readXlsx(int row, int col, int role) const;
     QVariant readXls(int row, int col, int role) const;
+    QVariant xlsCellValue(const Xls::Cell &cell) const; // a stored cell's value, as read() gives it
     Xlsx::Format xlsCellFormat(int row, int col) const;
     Xlsx::Format xlsXfFormat(int xfIndex) const;
     QVariant xlsStoredValue(int row, int col) const;

@@ -501,6 +501,8 @@ public:
     // The cell of a record at (row, column); none when no cell record names that position. Cells are made from
     // the sheet's compact index when asked for.
     std::optional<Cell> cell(int row, int column) const;
+    // The same into `cell`, false where no cell is: the form for reading many cells one by one.
+    bool readCell(int row, int column, Cell &cell) const;
     // The cells of one row, sorted by column; empty for rows without cell records.
     CellSpan cellsInRow(int row) const;
 
@@ -536,6 +538,7 @@ private:
     friend class CellSpan::iterator;
     Worksheet(std::shared_ptr<const WorkbookData> book, int index);
     Cell cellAt(size_t index) const;
+    void fillCell(size_t index, Cell &cell) const;
     std::shared_ptr<const WorkbookData> m_book;
     std::unique_ptr<WorksheetData> m_data;
     int m_index;
