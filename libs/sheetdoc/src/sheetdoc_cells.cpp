@@ -215,6 +215,14 @@ QVariant SheetDoc::xlsCellValue(const Xls::Cell &cell) const
     case Xls::ValueType::Boolean:
         return cell.number != 0;
     case Xls::ValueType::Text:
+        if (cell.sharedString != Xls::Cell::NoSharedString && m_xlsSheet
+            && m_xlsSheet->sharedStringRepeated(cell.sharedString)) {
+            auto at = m_xlsRepeatedTexts.constFind(cell.sharedString);
+            if (at == m_xlsRepeatedTexts.constEnd())
+                at = m_xlsRepeatedTexts.insert(cell.sharedString, SheetDocPrivate::xlsText(cell.text()));
+            return *at;
+        }
+        return SheetDocPrivate::xlsText(cell.text());
     case Xls::ValueType::Error:
         return SheetDocPrivate::xlsText(cell.text());
     default:

@@ -83,6 +83,8 @@ public:
     ValueType type = ValueType::Empty;
     uint8_t errorCode = 0;   // BIFF error code when type is Error
     double number = 0;       // numbers; booleans as 0 or 1; 0 otherwise
+    static constexpr uint32_t NoSharedString = uint32_t(-1);
+    uint32_t sharedString = NoSharedString; // a LABELSST cell's index in the shared-string table
 
     // A FORMULA record whose cached result is a number.
     bool isFormulaNumeric() const { return recordType == RecordType::Formula && type == ValueType::Number; }
@@ -505,6 +507,8 @@ public:
     bool readCell(int row, int column, Cell &cell) const;
     // The cells of one row, sorted by column; empty for rows without cell records.
     CellSpan cellsInRow(int row) const;
+    // More than one cell of the sheet shows the shared string `index` (Cell::sharedString): worth keeping once made.
+    bool sharedStringRepeated(uint32_t index) const;
 
     const RowInfo &rowInfo(int row) const;     // present == false when the row has no ROW record
     uint16_t defaultRowHeight() const;         // twips: DEFAULTROWHEIGHT, else 255

@@ -265,11 +265,15 @@ bool SheetParser::valueRecord(const RecordView &record)
             addCell(row, uint16_t(first + i), CellEntry::MulBlank, readU16(d + 4 + 2 * i));
         return true;
     }
-    case RecordType::LabelSst:
+    case RecordType::LabelSst: {
         if (size < 10)
             return false;
-        addCell(readU16(d), readU16(d + 2), CellEntry::LabelSst, readU16(d + 4), readU32(d + 6));
+        const uint32_t index = readU32(d + 6);
+        if (index < m_sheet.sharedUses.size() && m_sheet.sharedUses[index] < 2)
+            ++m_sheet.sharedUses[index];
+        addCell(readU16(d), readU16(d + 2), CellEntry::LabelSst, readU16(d + 4), index);
         return true;
+    }
     case RecordType::BoolErr:
         if (size < 8)
             return false;
@@ -543,6 +547,8 @@ ParseResult SheetParser::run(uint32_t position)
     if (position >= m_book.stream.size)
         return ParseResult::SeekError;
     m_position = position;
+    if (!m_scan)
+        m_sheet.sharedUses.assign(m_book.sharedStringCount(), 0);
     RecordWalker walker(m_book.stream.data, m_book.stream.size, position);
     RecordView record;
     RecordWalker::Status status = walker.next(record);
@@ -706,6 +712,7 @@ inline void Worksheet::fillCell(size_t index, Cell &cell) const
     case CellEntry::LabelSst:
         cell.type = ValueType::Text;
         cell.setText(m_book->sharedString(entry.value));
+        cell.sharedString = entry.value;
         break;
     case CellEntry::Label:
     case CellEntry::RString:
@@ -765,6 +772,11 @@ bool Worksheet::readCell(int row, int column, Cell &cell) const
     }
     fillCell(index, cell);
     return true;
+}
+
+bool Worksheet::sharedStringRepeated(uint32_t index) const
+{
+    return index < m_data->sharedUses.size() && m_data->sharedUses[index] > 1;
 }
 
 Cell Worksheet::cellAt(size_t index) const
