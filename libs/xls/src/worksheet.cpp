@@ -62,7 +62,8 @@ private:
         addCellElsewhere(row, column, kind, xf, value);
     }
     void addCellElsewhere(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value);
-    inline bool valueRecord(const RecordView &record);
+    // Inlined into the record loop, where nearly every record comes.
+    __attribute__((always_inline)) inline bool valueRecord(const RecordView &record);
     void scanCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint32_t value, uint32_t key);
     void noteValue(int row, int column)
     {
@@ -685,7 +686,7 @@ CellSpan Worksheet::cellsInRow(int row) const
     return CellSpan(this, starts[size_t(row)], starts[size_t(row) + 1]);
 }
 
-inline void Worksheet::fillCell(size_t index, Cell &cell) const
+__attribute__((always_inline)) inline void Worksheet::fillCell(size_t index, Cell &cell) const
 {
     static constexpr uint16_t recordTypes[] = {RecordType::Number,   RecordType::Rk,       RecordType::MulRk,
                                                RecordType::Blank,    RecordType::MulBlank, RecordType::LabelSst,
