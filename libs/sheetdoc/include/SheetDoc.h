@@ -311,7 +311,7 @@ private:
         mutable bool cellFormatMade = false;
     };
     QVector<XlsNumberFormat> m_xlsNumberFormats;
-    // The open xls sheet's texts that several of its cells show, by shared-string index, each made once.
+    // The open xls sheet's texts that many of its cells show, by shared-string index, each made once.
     mutable QHash<quint32, QString> m_xlsRepeatedTexts;
     // How the csv file was read; a save writes it back the same way.
     Csv::ReadReport m_csvRead;

@@ -216,7 +216,7 @@ QVariant SheetDoc::xlsCellValue(const Xls::Cell &cell) const
         return cell.number != 0;
     case Xls::ValueType::Text:
         if (cell.sharedString != Xls::Cell::NoSharedString && m_xlsSheet
-            && m_xlsSheet->sharedStringRepeated(cell.sharedString)) {
+            && m_xlsSheet->sharedStringShownOften(cell.sharedString)) {
             auto at = m_xlsRepeatedTexts.constFind(cell.sharedString);
             if (at == m_xlsRepeatedTexts.constEnd())
                 at = m_xlsRepeatedTexts.insert(cell.sharedString, SheetDocPrivate::xlsText(cell.text()));

@@ -507,8 +507,9 @@ public:
     bool readCell(int row, int column, Cell &cell) const;
     // The cells of one row, sorted by column; empty for rows without cell records.
     CellSpan cellsInRow(int row) const;
-    // More than one cell of the sheet shows the shared string `index` (Cell::sharedString): worth keeping once made.
-    bool sharedStringRepeated(uint32_t index) const;
+    // Many cells of the sheet (32 or more) show the shared string `index` (Cell::sharedString): worth keeping once
+    // made, where the memory kept for a text seen only a few times costs more than making it again.
+    bool sharedStringShownOften(uint32_t index) const;
 
     const RowInfo &rowInfo(int row) const;     // present == false when the row has no ROW record
     uint16_t defaultRowHeight() const;         // twips: DEFAULTROWHEIGHT, else 255

@@ -109,7 +109,7 @@ struct WorksheetData {
     std::vector<ColumnInfo> columnInfos;
     std::vector<MergedRange> merged;
     std::deque<std::string> texts; // texts of cells that are not shared strings; a deque keeps them in place
-    std::vector<uint8_t> sharedUses; // by shared string: how many LABELSST cells show it, counted up to 2
+    std::vector<uint8_t> sharedUses; // by shared string: how many LABELSST cells show it, counted up to 255
     int lastRow = -1;
     int lastColumn = -1;
     int defaultColumnWidth = 8;

@@ -270,7 +270,7 @@ bool SheetParser::valueRecord(const RecordView &record)
         if (size < 10)
             return false;
         const uint32_t index = readU32(d + 6);
-        if (index < m_sheet.sharedUses.size() && m_sheet.sharedUses[index] < 2)
+        if (index < m_sheet.sharedUses.size() && m_sheet.sharedUses[index] < 255)
             ++m_sheet.sharedUses[index];
         addCell(readU16(d), readU16(d + 2), CellEntry::LabelSst, readU16(d + 4), index);
         return true;
@@ -775,9 +775,9 @@ bool Worksheet::readCell(int row, int column, Cell &cell) const
     return true;
 }
 
-bool Worksheet::sharedStringRepeated(uint32_t index) const
+bool Worksheet::sharedStringShownOften(uint32_t index) const
 {
-    return index < m_data->sharedUses.size() && m_data->sharedUses[index] > 1;
+    return index < m_data->sharedUses.size() && m_data->sharedUses[index] >= 32;
 }
 
 Cell Worksheet::cellAt(size_t index) const
