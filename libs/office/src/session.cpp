@@ -195,10 +195,10 @@ bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)
             }
             if (const auto chart = xlsChartSheets.constFind(workbook->sheet(i)); chart != xlsChartSheets.constEnd())
                 source.chartSheets.insert(i, chart.value());
+            if (xlsCopies.contains(workbook->sheet(i)))
+                source.copies.insert(i);
             if (const auto from = xlsSheets.constFind(workbook->sheet(i)); from != xlsSheets.constEnd()) {
                 source.sheets.insert(i, from.value());
-                if (xlsCopies.contains(workbook->sheet(i)))
-                    source.copies.insert(i);
                 source.shifts.insert(i, xlsShifts.value(workbook->sheet(i)));
                 if (const QSet<int> dropped = xlsDropped.value(workbook->sheet(i)); !dropped.isEmpty())
                     source.droppedObjects.insert(i, dropped);

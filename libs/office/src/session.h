@@ -77,7 +77,8 @@ struct Book
     QHash<int, Xlsx::Format> xlsXfFormats; // the format each of the file's XFs was read as
     QHash<const Xlsx::AbstractSheet *, QVector<SheetDocXls::Source::Shift>> xlsShifts;
     // Sheets copied in the workbook from one of the file's sheets (xlsSheets names it): they carry its records
-    // too, its drawings and notes under ids of their own. The sheets holding notes, pictures, shapes or charts.
+    // too, its drawings and notes under ids of their own; the copies of its chart sheets (xlsChartSheets names
+    // them) are their records once more. The sheets holding notes, pictures, shapes or charts.
     QSet<const Xlsx::AbstractSheet *> xlsCopies;
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
     // The file's chart sheets, read into the model with it: each one's number among the file's chart sheets, and

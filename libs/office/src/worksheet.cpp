@@ -531,6 +531,11 @@ Reply Worksheet::copyChartSheet(const Worksheet &before)
     }
     if (target != m_book)
         target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), m_sheet->sheetName(), *copy);
+    // A chart sheet of the xls file copied within its workbook is saved back as the file's records of it.
+    else if (const auto chart = m_book->xlsChartSheets.constFind(m_sheet); chart != m_book->xlsChartSheets.constEnd()) {
+        m_book->xlsChartSheets.insert(copy, chart.value());
+        m_book->xlsCopies.insert(copy);
+    }
     document.workbook()->setActiveSheet(at);
     return Reply::done();
 }

@@ -143,7 +143,8 @@ struct Source {
     QByteArray file;        // the file's bytes as they were read
     QHash<int, int> sheets; // the file's sheet (its index as read) each sheet of the model (by index) was read from
     // Sheets of the model that are copies of the file's sheet `sheets` names (another sheet was read from it):
-    // they carry its drawings and notes under ids of their own.
+    // they carry its drawings and notes under ids of their own. A copy of a chart sheet `chartSheets` names is its
+    // records once more, where the file's chart sheet is still there.
     QSet<int> copies;
     // Lines inserted (count > 0) or deleted (count < 0) at `first` (1-based) in a sheet of the model since, in
     // order: what the kept records point at follows them.

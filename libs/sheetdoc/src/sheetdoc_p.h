@@ -75,6 +75,10 @@ bool readsOnlyItsSheet(const QString &formula, const QString &sheetName);
 // Protects `to` as an xls sheet's protection records protect it, with the same password hash; nothing for a sheet
 // not protected.
 void protectAsXlsSheet(const Xls::SheetProtection &protection, Xlsx::Worksheet &to);
+// The xls protection of an xlsx sheet protected with `attributes` (its sheetProtection element's; empty: none). A
+// password the sheet holds only as a hash of another algorithm than the 16-bit one the format keeps is not in it:
+// `passwordLost` then says so.
+Xls::SheetProtection xlsSheetProtection(const QVector<QPair<QString, QString>> &attributes, bool &passwordLost);
 // Gives `to` how the xls sheet `sheet` (at `sheetIndex` of `book`) prints: its page setup, margins, header and
 // footer, print area and print titles.
 void printAsXlsSheet(const Xls::Workbook &book, const Xls::Worksheet &sheet, int sheetIndex, Xlsx::Worksheet &to);

@@ -13,6 +13,7 @@
 #include "xlsxformulatext.h"
 #include "xlsxparts.h"
 #include "xlsxsheetobjects.h"
+#include "xlsxsheetprotection.h"
 #include "xls.h"
 #include "xlswriter.h"
 
@@ -1086,15 +1087,26 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
     QVector<int> written(book->sheetCount(), -1);
     QStringList writtenNames;
     std::vector<Xls::Writer::ChartSheetTab> chartTabs;
+    // The file's chart sheets the model holds as themselves: a copy of one is its records once more.
+    QSet<int> originalCharts;
+    if (source) {
+        for (auto chart = source->chartSheets.cbegin(); chart != source->chartSheets.cend(); ++chart)
+            if (!source->copies.contains(chart.key()) && !skipped.contains(chart.key()))
+                originalCharts.insert(chart.value());
+    }
     for (int s = 0; s < book->sheetCount(); ++s) {
         const Xlsx::AbstractSheet *abstract = book->sheet(s);
         const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(abstract);
         if (skipped.contains(s))
             continue;
-        // The file's own chart sheets go back from its records, where the model has them now.
-        if (!sheet && source && source->chartSheets.contains(s)) {
+        // The file's own chart sheets go back from its records, where the model has them now; a copy of one as its
+        // records again, under its own name, where the writer can give them twice.
+        const bool chartCopy = source && source->copies.contains(s) && originalCharts.contains(source->chartSheets.value(s, -1));
+        if (!sheet && source && source->chartSheets.contains(s)
+            && (!chartCopy || writer.canCopyChartSheet(source->chartSheets.value(s)))) {
             Xls::Writer::ChartSheetTab tab;
             tab.chart = source->chartSheets.value(s);
+            tab.copy = chartCopy;
             tab.after = int(writtenNames.size()) - 1;
             tab.name = names.value(s).toStdString();
             tab.visibility = visibilityOf(abstract->sheetState());
@@ -1123,6 +1135,12 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
         }
         out.setPageSetup(xlsPageSetupOf(sheet->pageSetup()));
         out.setVisibility(visibilityOf(abstract->sheetState()));
+        // Protected as the model holds it (a sheet of the source keeps its own records); a password held only as a
+        // hash the format has no room for is named, the sheet staying protected without it.
+        bool passwordLost = false;
+        out.setProtection(SheetDocPrivate::xlsSheetProtection(Xlsx::sheetProtection(*sheet), passwordLost));
+        if (passwordLost && !leave(QStringLiteral("【%1】的保护密码").arg(names.value(s))))
+            return refuse(unwritable);
 
         // Formulas the model holds only as results: the file's records are written in their place.
         QSet<qint64> kept = source ? source->keptFormulas.value(s) : QSet<qint64>();
@@ -1508,6 +1526,29 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
         if (name == QLatin1String("reservationPassword") && ok && hash > 0 && hash <= 0xFFFF)
             writer.setModifyPasswordHash(uint16_t(hash));
     }
+
+    // The workbook's protection, as the sheets' (a source keeps its own).
+    Xls::Writer::WorkbookProtection guard;
+    bool legacyPassword = false, otherPassword = false;
+    for (const auto &[name, value] : book->workbookProtection()) {
+        const bool on = value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        if (name == QLatin1String("lockStructure"))
+            guard.structure = on;
+        else if (name == QLatin1String("lockWindows"))
+            guard.windows = on;
+        else if (name == QLatin1String("workbookHashValue"))
+            otherPassword = !value.isEmpty();
+        else if (name == QLatin1String("workbookPassword")) {
+            bool ok = false;
+            const uint hash = value.toUInt(&ok, 16);
+            legacyPassword = ok && hash <= 0xFFFF;
+            guard.passwordHash = legacyPassword ? uint16_t(hash) : 0;
+        }
+    }
+    if ((guard.structure || guard.windows) && otherPassword && !legacyPassword
+        && !leave(QStringLiteral("工作簿的保护密码")))
+        return refuse(unwritable);
+    writer.setWorkbookProtection(guard);
 
     Xls::WriteProblem problem;
     const Xls::WriteError error = writer.save(QFile::encodeName(path).toStdString(), &problem);

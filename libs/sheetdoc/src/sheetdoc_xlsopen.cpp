@@ -171,6 +171,30 @@ void SheetDocPrivate::printAsXlsSheet(const Xls::Workbook &book, const Xls::Work
             setPrintName(&to, name);
 }
 
+namespace {
+
+// The allowed actions of an xls sheet's protection by bit, and the xlsx attributes refusing them: those refused by
+// default turned off for an allowed action, the selections (allowed by default) turned on for a refused one.
+const struct {
+    int bit;
+    const char *name;
+    bool refusedByDefault;
+} protectedActions[] = {{2, "formatCells", true},   {3, "formatColumns", true}, {4, "formatRows", true},
+                        {5, "insertColumns", true}, {6, "insertRows", true},    {7, "insertHyperlinks", true},
+                        {8, "deleteColumns", true}, {9, "deleteRows", true},    {10, "selectLockedCells", false},
+                        {11, "sort", true},         {12, "autoFilter", true},   {13, "pivotTables", true},
+                        {14, "selectUnlockedCells", false}};
+
+bool attributeOn(const QVector<QPair<QString, QString>> &attributes, const char *name, bool fallback)
+{
+    for (const auto &[key, value] : attributes)
+        if (key == QLatin1String(name))
+            return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return fallback;
+}
+
+} // namespace
+
 void SheetDocPrivate::protectAsXlsSheet(const Xls::SheetProtection &protection, Xlsx::Worksheet &to)
 {
     if (!protection.sheet)
@@ -184,18 +208,7 @@ void SheetDocPrivate::protectAsXlsSheet(const Xls::SheetProtection &protection, 
     if (protection.scenarios)
         attributes.append({QStringLiteral("scenarios"), QStringLiteral("1")});
     if (protection.allowed) {
-        // By the bits of the allowed actions: the attributes that say an action is refused by default are turned
-        // off for an allowed one, the selections (allowed by default) turned on for a refused one.
-        static const struct {
-            int bit;
-            const char *name;
-            bool refusedByDefault;
-        } actions[] = {{2, "formatCells", true},   {3, "formatColumns", true}, {4, "formatRows", true},
-                       {5, "insertColumns", true}, {6, "insertRows", true},    {7, "insertHyperlinks", true},
-                       {8, "deleteColumns", true}, {9, "deleteRows", true},    {10, "selectLockedCells", false},
-                       {11, "sort", true},         {12, "autoFilter", true},   {13, "pivotTables", true},
-                       {14, "selectUnlockedCells", false}};
-        for (const auto &action : actions) {
+        for (const auto &action : protectedActions) {
             const bool allowed = (*protection.allowed >> action.bit) & 1;
             if (action.refusedByDefault && allowed)
                 attributes.append({QLatin1String(action.name), QStringLiteral("0")});
@@ -204,6 +217,36 @@ void SheetDocPrivate::protectAsXlsSheet(const Xls::SheetProtection &protection, 
         }
     }
     Xlsx::setSheetProtection(to, attributes);
+}
+
+Xls::SheetProtection SheetDocPrivate::xlsSheetProtection(const QVector<QPair<QString, QString>> &attributes,
+                                                         bool &passwordLost)
+{
+    passwordLost = false;
+    Xls::SheetProtection protection;
+    protection.sheet = attributeOn(attributes, "sheet", false);
+    if (!protection.sheet)
+        return protection;
+    protection.objects = attributeOn(attributes, "objects", false);
+    protection.scenarios = attributeOn(attributes, "scenarios", false);
+    uint32_t allowed = (protection.objects ? 0 : 0x1) | (protection.scenarios ? 0 : 0x2);
+    for (const auto &action : protectedActions) // an attribute on refuses its action
+        if (!attributeOn(attributes, action.name, action.refusedByDefault))
+            allowed |= 1u << action.bit;
+    protection.allowed = allowed;
+    bool legacy = false;
+    for (const auto &[key, value] : attributes) {
+        if (key == QLatin1String("password")) {
+            bool ok = false;
+            const uint hash = value.toUInt(&ok, 16);
+            legacy = ok && hash <= 0xFFFF;
+            protection.passwordHash = legacy ? uint16_t(hash) : 0;
+        }
+    }
+    passwordLost = !legacy && std::any_of(attributes.cbegin(), attributes.cend(), [](const auto &attribute) {
+        return attribute.first == QLatin1String("hashValue") && !attribute.second.isEmpty();
+    });
+    return protection;
 }
 
 bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras,

@@ -119,6 +119,11 @@ public:
     // An Excel 4 macro sheet: its cells and formulas as a work sheet's, listed and begun as a macro sheet.
     bool isMacroSheet() const { return m_macroSheet; }
     void setMacroSheet(bool macro) { m_macroSheet = macro; }
+    // The sheet's protection, written as its PROTECT, SCENPROTECT, OBJPROTECT and PASSWORD records and the FEATHEADR
+    // of the actions still allowed (those of a sheet protected by default when `allowed` is not given). Not
+    // protected (`sheet` false): none of them. A sheet of the source keeps the source's own records instead.
+    void setProtection(const SheetProtection &protection) { m_protection = protection; }
+    const SheetProtection &protection() const { return m_protection; }
 
     // Cells; a later write to the same cell replaces the earlier one. `format` is an id from Writer::addFormat
     // (0, the default format, when none).
@@ -263,6 +268,7 @@ private:
     std::string m_name;
     SheetVisibility m_visibility = SheetVisibility::Visible;
     bool m_macroSheet = false;
+    SheetProtection m_protection;
     std::vector<Cell> m_cells;
     std::vector<std::string> m_texts;
     std::vector<std::string> m_formulas;
@@ -360,10 +366,14 @@ public:
     // given by its number among the source's chart sheets (from 0, in tab order). One placed goes right after the
     // workbook's sheet `after` (-1: before every sheet), after those placed there before it, under `name` and in
     // `visibility`; one `kept` stays after the sheet that stood before it in the file, as it was. Once set, a chart
-    // sheet of the source it does not give is left out. Without it, every one is kept.
+    // sheet of the source it does not give is left out. Without it, every one is kept. A `copy` is the chart sheet's
+    // records once more under the tab's name, without those only one sheet may hold; only a chart sheet without a
+    // drawing of its own can have one (canCopyChartSheet): a copy of another fails the save (KeptRecord, "a chart
+    // sheet").
     struct ChartSheetTab {
         int chart = 0;
         bool kept = false;
+        bool copy = false;
         int after = -1;
         std::string name; // UTF-8
         SheetVisibility visibility = SheetVisibility::Visible;
@@ -374,6 +384,7 @@ public:
         m_chartLayout = true;
     }
     bool hasChartSheetTabs() const { return m_chartLayout; }
+    bool canCopyChartSheet(int chart) const;
     const std::vector<ChartSheetTab> &chartSheetTabs() const { return m_chartTabs; }
     // The cells of one row of a sheet of the source (in the reader's numbering), left to right, when its records
     // can be written again as they are: numbers, shared-string texts, booleans, errors and blanks only, one after
@@ -397,6 +408,17 @@ public:
     // The 16-bit hash of the password needed to modify the file, written in a FILESHARING record; none: the file
     // has no modify password (the source's record is not kept).
     void setModifyPasswordHash(std::optional<uint16_t> hash) { m_modifyPasswordHash = hash; }
+
+    // The workbook's protection: its structure (no sheet added, deleted, moved, renamed, hidden or shown) and its
+    // windows, with the 16-bit hash of its password (0: none). Written as WINDOWPROTECT, PROTECT and PASSWORD in
+    // the globals of a workbook without a source; one with a source keeps the source's own.
+    struct WorkbookProtection {
+        bool structure = false;
+        bool windows = false;
+        uint16_t passwordHash = 0;
+    };
+    void setWorkbookProtection(const WorkbookProtection &protection) { m_workbookProtection = protection; }
+    const WorkbookProtection &workbookProtection() const { return m_workbookProtection; }
 
     // Results that may be stale: the suites are asked to compute every formula when they open the file (a RECALCID
     // naming an engine older than any, as a file last computed by an older version does). Off: a source's RECALCID
@@ -428,6 +450,7 @@ private:
     std::vector<int> m_sourceFormats;
     std::string m_openPassword;
     std::optional<uint16_t> m_modifyPasswordHash;
+    WorkbookProtection m_workbookProtection;
     bool m_recalculateOnOpen = false;
 };
 

@@ -64,6 +64,9 @@ constexpr uint16_t Password = 0x0013;
 constexpr uint16_t ObjProtect = 0x0063;
 constexpr uint16_t ScenProtect = 0x00DD;
 constexpr uint16_t FeatHeadr = 0x0867;
+constexpr uint16_t WindowProtect = 0x0019;
+constexpr uint16_t Prot4Rev = 0x01AF;
+constexpr uint16_t Prot4RevPass = 0x01BC;
 } // namespace Record
 
 constexpr uint16_t Biff8Version = 0x0600;

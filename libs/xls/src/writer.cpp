@@ -598,6 +598,22 @@ void orderTabs(const Writer &writer, const SourceBook *source, ResolvedBook &boo
     for (size_t k = 0; k < modelOf.size(); ++k)
         if (!source->sheets[k].worksheet)
             charts.push_back(k);
+    book.chartTabs.clear();
+    std::vector<bool> placed(modelOf.size(), false);
+    // The tab entry of chart sheet k, as it was or as `tab` gives it; given again, a copy of it.
+    const auto entryOf = [&](size_t k, const Writer::ChartSheetTab *tab) {
+        ResolvedBook::ChartTab chart;
+        chart.sheet = k;
+        chart.copy = (tab && tab->copy) || placed[k];
+        placed[k] = placed[k] || !chart.copy;
+        if (tab) {
+            chart.renamed = true;
+            toUtf16(tab->name, chart.name);
+            chart.visibility = uint8_t(tab->visibility);
+        }
+        book.chartTabs.push_back(std::move(chart));
+        return -int(book.chartTabs.size());
+    };
     // A chart sheet kept where it stood goes after the sheet before it in the file, before the chart sheets that
     // followed it in the file.
     const auto keep = [&](size_t k) {
@@ -605,10 +621,11 @@ void orderTabs(const Writer &writer, const SourceBook *source, ResolvedBook &boo
         for (size_t j = k; j-- > 0 && after < 0;)
             after = modelOf[j];
         std::vector<int> &bucket = chartsAfter[size_t(after + 1)];
-        const auto later = std::find_if(bucket.begin(), bucket.end(), [k](int entry) { return size_t(-entry - 1) > k; });
-        bucket.insert(later, -int(k) - 1);
+        const auto later = std::find_if(bucket.begin(), bucket.end(), [&](int entry) {
+            return book.chartTabs[size_t(-entry - 1)].sheet > k;
+        });
+        bucket.insert(later, entryOf(k, nullptr));
     };
-    book.chartTabs.clear();
     if (!writer.hasChartSheetTabs()) {
         for (const size_t k : charts)
             keep(k);
@@ -616,12 +633,8 @@ void orderTabs(const Writer &writer, const SourceBook *source, ResolvedBook &boo
         for (const Writer::ChartSheetTab &tab : writer.chartSheetTabs()) {
             if (tab.chart < 0 || size_t(tab.chart) >= charts.size() || tab.kept)
                 continue;
-            const size_t k = charts[size_t(tab.chart)];
             const int after = std::clamp(tab.after, -1, modelSheets - 1);
-            chartsAfter[size_t(after + 1)].push_back(-int(k) - 1);
-            ResolvedBook::ChartTab &named = book.chartTabs[k];
-            toUtf16(tab.name, named.name);
-            named.visibility = uint8_t(tab.visibility);
+            chartsAfter[size_t(after + 1)].push_back(entryOf(charts[size_t(tab.chart)], &tab));
         }
         for (const Writer::ChartSheetTab &tab : writer.chartSheetTabs())
             if (tab.kept && tab.chart >= 0 && size_t(tab.chart) < charts.size())
@@ -638,8 +651,8 @@ void orderTabs(const Writer &writer, const SourceBook *source, ResolvedBook &boo
         const int entry = book.tabOrder[tab];
         if (entry >= 0)
             book.references.tabs[size_t(entry)] = uint16_t(tab);
-        else
-            book.sourceTab[size_t(-entry - 1)] = int(tab);
+        else if (const ResolvedBook::ChartTab &chart = book.chartTabs[size_t(-entry - 1)]; !chart.copy)
+            book.sourceTab[chart.sheet] = int(tab);
     }
     for (size_t k = 0; k < modelOf.size(); ++k) {
         if (modelOf[k] >= 0)
@@ -1010,6 +1023,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
             return WriteError::EncryptionFailed;
     }
     book.modifyPasswordHash = modifyPasswordHash;
+    book.protection = writer.workbookProtection();
     book.recalculateOnOpen = writer.recalculatesOnOpen();
 
     std::vector<uint8_t> &stream = built.stream;
@@ -1032,12 +1046,17 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         setU32(stream.data() + positionFields[tab], uint32_t(built.parts.position(stream)));
         const int entry = book.tabOrder[tab];
         if (entry < 0) {
-            const SourceBook::Sheet &chart = source->sheets[size_t(-entry - 1)];
-            if (parts && !book.formulasMove) {
+            const ResolvedBook::ChartTab &tab = book.chartTabs[size_t(-entry - 1)];
+            const SourceBook::Sheet &chart = source->sheets[tab.sheet];
+            if (parts && !book.formulasMove && !tab.copy) {
                 parts->hand(stream.size(), source->stream.data() + chart.begin, chart.end - chart.begin);
                 continue;
             }
-            if (!writeChartSheet(chart, book, stream)) {
+            if (tab.copy && !chartSheetCopyable(*source, chart)) {
+                problem.detail = "a chart sheet";
+                return WriteError::KeptRecord;
+            }
+            if (!writeChartSheet(chart, book, stream, tab.copy)) {
                 problem.detail = "a chart sheet";
                 return WriteError::KeptRecord;
             }
@@ -1069,6 +1088,17 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
 }
 
 } // namespace
+
+bool Writer::canCopyChartSheet(int chart) const
+{
+    if (!m_source || chart < 0)
+        return false;
+    int number = 0;
+    for (const SourceBook::Sheet &sheet : m_source->sheets)
+        if (!sheet.worksheet && number++ == chart)
+            return chartSheetCopyable(*m_source, sheet);
+    return false;
+}
 
 bool Writer::setSource(const std::vector<uint8_t> &file) { return setSource(file.data(), file.size()); }
 

@@ -285,14 +285,19 @@ struct ResolvedBook {
     std::vector<CompiledFormula> names; // of references.names
     const SourceBook *source = nullptr;
     std::vector<int> sourceTab; // the output tab of each of the source's sheets; -1 for one no longer there
-    // The tabs in order: a sheet of the workbook by its index, a chart sheet of the source k as -(k + 1).
+    // The tabs in order: a sheet of the workbook by its index, the chart sheet of chartTabs[j] as -(j + 1).
     std::vector<int> tabOrder;
-    // The source's chart sheets (by k) written under another name or state (Writer::setChartSheetTabs).
+    // The source's chart sheets written: each one's sheet (by index into SourceBook::sheets), under its own name and
+    // state or under another (Writer::setChartSheetTabs); a copy (a chart sheet given again) without the records
+    // only one sheet may hold.
     struct ChartTab {
+        size_t sheet = 0;
+        bool renamed = false;
         Utf16 name;
         uint8_t visibility = 0;
+        bool copy = false;
     };
-    std::map<size_t, ChartTab> chartTabs;
+    std::vector<ChartTab> chartTabs;
     // What the formulas of kept records (charts, kept formula cells, validations, conditional formats) follow:
     // the lines inserted and deleted in each of the source's sheets (by index into SourceBook::sheets; null for
     // none), and the number each of the source's defined names is written under (0: not written). `formulasMove`:
@@ -309,6 +314,7 @@ struct ResolvedBook {
     // FILEPASS's data when the stream is encrypted; the FILESHARING hash when the file has a modify password.
     std::vector<uint8_t> filePass;
     std::optional<uint16_t> modifyPasswordHash;
+    Writer::WorkbookProtection protection; // written without a source only
     bool recalculateOnOpen = false; // RECALCID names engine 0: the suites compute every formula on opening
 };
 
@@ -346,7 +352,12 @@ bool followFormula(uint8_t *tokens, size_t size, const ResolvedBook &book,
                    const std::vector<WriterSheet::Shift> *own, std::string &why, const Retarget *retarget = nullptr,
                    const RelativeBase *relative = nullptr);
 // A chart sheet of the source as it was, its series references following (followFormula); false when one cannot.
-bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out);
+// A `copy` leaves out its CODENAME, which names one sheet only.
+bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out,
+                     bool copy = false);
+// Whether a chart sheet of the source can be written twice: it holds no drawing of its own, whose ids are the
+// workbook's.
+bool chartSheetCopyable(const SourceBook &source, const SourceBook::Sheet &chart);
 
 // Writes the record header and returns where its size goes; endRecord() fills the size in.
 size_t beginRecord(std::vector<uint8_t> &out, uint16_t id);

@@ -1,9 +1,10 @@
-// The workbook globals: BOF, CODEPAGE, WINDOW1, DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE, BOUNDSHEET,
+// The workbook globals: BOF, CODEPAGE, the workbook's protection, WINDOW1, DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE, BOUNDSHEET,
 // SST with EXTSST, EOF; and the palette, fonts and XFs the workbook's formats turn into.
 #include "writerdata.h"
 
 #include "bytes.h"
 #include "bytewriter.h"
+#include "records.h"
 
 #include <algorithm>
 #include <map>
@@ -617,6 +618,15 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         endRecord(out, sharing);
     }
     putRecord(out, Id::CodePage, {0xB0, 0x04}); // 1200: texts are UTF-16
+    // The workbook's protection where the suites put it, before the window; a source's globals hold its own.
+    const Writer::WorkbookProtection &protection = book.protection;
+    if (!book.source && (protection.structure || protection.windows)) {
+        putRecord(out, Record::WindowProtect, {uint8_t(protection.windows ? 1 : 0), 0});
+        putRecord(out, Record::Protect, {uint8_t(protection.structure ? 1 : 0), 0});
+        putRecord(out, Record::Password, {uint8_t(protection.passwordHash), uint8_t(protection.passwordHash >> 8)});
+        putRecord(out, Record::Prot4Rev, {0, 0});
+        putRecord(out, Record::Prot4RevPass, {0, 0});
+    }
 
     size_t at = 0;
     const size_t tabs = sheets.size() + chartSheetCount(book);
@@ -679,15 +689,15 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
 
     for (const int entry : book.tabOrder) {
         if (entry < 0) { // a chart sheet of the source, as it was or renamed, hidden or shown
-            const std::vector<uint8_t> &record = book.source->sheets[size_t(-entry - 1)].boundSheet;
-            const auto renamed = book.chartTabs.find(size_t(-entry - 1));
-            if (renamed != book.chartTabs.end() && record.size() >= 6) {
+            const ResolvedBook::ChartTab &chart = book.chartTabs[size_t(-entry - 1)];
+            const std::vector<uint8_t> &record = book.source->sheets[chart.sheet].boundSheet;
+            if (chart.renamed && record.size() >= 6) {
                 at = beginRecord(out, Id::BoundSheet);
                 positionFields.push_back(out.size());
                 putU32(out, 0);
-                putU8(out, uint8_t((record[4] & ~0x03) | renamed->second.visibility));
+                putU8(out, uint8_t((record[4] & ~0x03) | chart.visibility));
                 putU8(out, record[5]);
-                putUnicodeString(out, renamed->second.name, true);
+                putUnicodeString(out, chart.name, true);
                 endRecord(out, at);
                 continue;
             }

@@ -31,7 +31,7 @@ constexpr uint16_t MsoDrawing = 0x00EC, HLink = 0x01B8, HLinkToolTip = 0x0800, D
 constexpr uint16_t Cf = 0x01B1, CondFmt12 = 0x0879, Cf12 = 0x087A, AutoFilterInfo = 0x009D, AutoFilter = 0x009E;
 constexpr uint16_t LabelRanges = 0x015F, Feat = 0x0868, Feat11 = 0x0872, Feat12 = 0x0878, Selection = 0x001D;
 constexpr uint16_t Pane = 0x0041, Brai = 0x1051, Obj = 0x005D, Txo = 0x01B6, AutoFilter12 = 0x087E;
-constexpr uint16_t ImData = 0x007F, MsoDrawingSelection = 0x00ED;
+constexpr uint16_t ImData = 0x007F, MsoDrawingSelection = 0x00ED, CodeName = 0x01BA;
 } // namespace Id
 
 // Records of the cell area the model owns: written anew, never kept.
@@ -1241,6 +1241,8 @@ private:
     void printOptions();
     void wsBool(uint16_t flags);
     void pageRecords();
+    void protection();
+    void allowedActions();
     void u16Record(uint16_t id, uint16_t value);
 
     const ResolvedSheet &m_sheet;
@@ -1849,6 +1851,41 @@ void SheetWriter::pageRecords()
     endRecord(m_out, at);
 }
 
+// PROTECT, SCENPROTECT, OBJPROTECT and PASSWORD of a protected sheet.
+void SheetWriter::protection()
+{
+    const SheetProtection &protection = m_sheet.sheet->protection();
+    if (!protection.sheet)
+        return;
+    u16Record(Record::Protect, 1);
+    u16Record(Record::ScenProtect, protection.scenarios ? 1 : 0);
+    u16Record(Record::ObjProtect, protection.objects ? 1 : 0);
+    if (protection.passwordHash != 0)
+        u16Record(Record::Password, protection.passwordHash);
+}
+
+// The FEATHEADR of a protected sheet: the actions users may still take.
+void SheetWriter::allowedActions()
+{
+    const SheetProtection &protection = m_sheet.sheet->protection();
+    if (!protection.sheet)
+        return;
+    // Without a word on them: locked and unlocked cells may be selected, objects and scenarios edited where they
+    // are not protected, nothing else.
+    const uint32_t allowed = protection.allowed ? *protection.allowed
+                                                : (protection.objects ? 0u : 0x0001u) | (protection.scenarios ? 0u : 0x0002u)
+                                                      | 0x0400u | 0x4000u;
+    const size_t at = beginRecord(m_out, Record::FeatHeadr);
+    putU16(m_out, Record::FeatHeadr); // the frame header: the record's id, no flags, 8 reserved bytes
+    for (int i = 0; i < 5; ++i)
+        putU16(m_out, 0);
+    putU16(m_out, 2); // the feature: protection
+    putU8(m_out, 1);
+    putU32(m_out, 0xFFFFFFFFu); // the size of its data: the flags' fixed size
+    putU32(m_out, allowed & 0x7FFF);
+    endRecord(m_out, at);
+}
+
 void SheetWriter::write(bool active)
 {
     m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + 1024);
@@ -1858,10 +1895,12 @@ void SheetWriter::write(bool active)
         wsBool(DefaultWsBool);
         pageRecords();
     }
+    protection();
     cellArea(true);
     writeDrawing(m_sheet, m_out);
     window2(active);
     merges();
+    allowedActions();
     const size_t at = beginRecord(m_out, Id::Eof);
     endRecord(m_out, at);
 }
@@ -2151,10 +2190,20 @@ void SheetWriter::copyDeferred()
 
 } // namespace
 
-bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out)
+bool chartSheetCopyable(const SourceBook &source, const SourceBook::Sheet &chart)
+{
+    RecordWalker walker(source.stream.data(), chart.end, chart.begin);
+    RecordView record;
+    while (walker.next(record) == RecordWalker::Status::Ok)
+        if (record.id == Id::MsoDrawing || record.id == Id::Obj)
+            return false;
+    return true;
+}
+
+bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out, bool copy)
 {
     const SourceStream &stream = book.source->stream;
-    if (!book.formulasMove) {
+    if (!book.formulasMove && !copy) {
         out.insert(out.end(), stream.begin() + chart.begin, stream.begin() + chart.end);
         return true;
     }
@@ -2162,6 +2211,8 @@ bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, s
     RecordView record;
     std::vector<uint8_t> data;
     while (walker.next(record) == RecordWalker::Status::Ok) {
+        if (copy && record.id == Id::CodeName)
+            continue;
         data.assign(record.data, record.data + record.size);
         if (record.id == Id::Brai && !followSeries(data, book))
             return false;

@@ -2,6 +2,7 @@
 
 #include "xlsxsheetdata_p.h"
 #include "xlsxworkbook_p.h"
+#include "xlsxxml_p.h"
 
 namespace Xlsx {
 
@@ -44,6 +45,18 @@ bool copySheetProtection(const Worksheet &source, Worksheet &copy)
         return true;
     }
     return false;
+}
+
+QVector<QPair<QString, QString>> sheetProtection(const Worksheet &sheet)
+{
+    const auto *from = dynamic_cast<const WorksheetData *>(SheetAccess::data(&sheet));
+    if (!from)
+        return {};
+    for (const XmlItem &item : from->items) {
+        if (item.name == elementName)
+            return Xml::firstElementAttributes(item.raw);
+    }
+    return {};
 }
 
 void setSheetProtection(Worksheet &sheet, const QVector<QPair<QString, QString>> &attributes)

@@ -489,13 +489,17 @@ bool Workbook::isMacroEnabled() const
 QVector<QPair<QString, QString>> Workbook::fileSharing() const
 {
     for (const XmlItem &item : d->items) {
-        if (item.name != QLatin1String("fileSharing"))
-            continue;
-        QXmlStreamReader reader(item.raw);
-        while (!reader.atEnd() && !reader.hasError()) {
-            if (reader.readNext() == QXmlStreamReader::StartElement)
-                return Xml::attributesOf(reader, false);
-        }
+        if (item.name == QLatin1String("fileSharing"))
+            return Xml::firstElementAttributes(item.raw);
+    }
+    return {};
+}
+
+QVector<QPair<QString, QString>> Workbook::workbookProtection() const
+{
+    for (const XmlItem &item : d->items) {
+        if (item.name == QLatin1String("workbookProtection"))
+            return Xml::firstElementAttributes(item.raw);
     }
     return {};
 }

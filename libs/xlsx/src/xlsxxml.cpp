@@ -109,6 +109,16 @@ QByteArray captureElement(QXmlStreamReader &reader, const AttributeList &inScope
     return bytes;
 }
 
+AttributeList firstElementAttributes(const QByteArray &fragment)
+{
+    QXmlStreamReader reader(fragment);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return attributesOf(reader, false);
+    }
+    return {};
+}
+
 QString attribute(const AttributeList &attributes, const QString &name, const QString &fallback)
 {
     for (const auto &a : attributes)

@@ -26,6 +26,9 @@ AttributeList rootAttributesOf(const QXmlStreamReader &reader);
 QByteArray captureElement(QXmlStreamReader &reader,
                           const AttributeList &inScope = {{QStringLiteral("xmlns"),
                                                            QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main")}});
+// The attributes (without namespace declarations) of the first element of a captured fragment; empty when it
+// holds none.
+AttributeList firstElementAttributes(const QByteArray &fragment);
 // Value of one attribute in a list; `fallback` when missing.
 QString attribute(const AttributeList &attributes, const QString &name, const QString &fallback = QString());
 void setAttribute(AttributeList &attributes, const QString &name, const QString &value);

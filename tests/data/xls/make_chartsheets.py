@@ -4,7 +4,8 @@
 # Then the chart sheet "柱形图": a column chart titled "销量" of B2:B5 and C2:C5 (named by B1 and C1) over the months
 # A2:A5, its legend at the bottom; the worksheet "Plain"; the hidden chart sheet "饼图", a pie of B2:B5 named "份额";
 # the chart sheet "曲面", a surface chart, which has no counterpart among the common kinds; the chart sheet "面积", an
-# area chart of B2:B5.
+# area chart of B2:B5. With "--drawn" after the folder, "面积" also holds a drawing of its own (an empty one, as a
+# chart sheet with a shape drawn over its chart begins).
 import os
 import struct
 import sys
@@ -54,6 +55,9 @@ pie = chart(rec(0x1019, struct.pack("<HHH", 0, 0, 0)), series(area3d(0, 1, 4, 1,
 surface = chart(rec(0x103F, struct.pack("<HH", 0, 0)), series(area3d(0, 1, 4, 1, 1), months))
 line = chart(rec(0x1018, struct.pack("<H", 0)), series(area3d(0, 1, 4, 2, 2), months))
 area = chart(rec(0x101A, struct.pack("<H", 0)), series(area3d(0, 1, 4, 1, 1), months))
+if "--drawn" in sys.argv[2:]:
+    # The drawing container (version 15, type 0xF002) holding its FDG atom (drawing 1, no shapes).
+    area = rec(0x00EC, struct.pack("<HHI", 0x000F, 0xF002, 16) + struct.pack("<HHIII", 0x0010, 0xF008, 8, 0, 0)) + area
 
 data = (dimensions(0, 5, 0, 3) + label(0, 0, "月份") + label(0, 1, "销量") + label(0, 2, "成本")
         + b"".join(label(r, 0, "%d月" % r) + number(r, 1, 10 * r) + number(r, 2, 4 * r) for r in range(1, 5)))

@@ -427,8 +427,8 @@ while at + 4 <= len(data):
     }
 
     // Saved back over its own records, an xls report keeps its chart sheets as the workbook has them now: renamed,
-    // moved, hidden, shown, deleted, their series reading the renamed sheet; the one the engine could not read stays
-    // where it stood. Saved as xlsx, that one is named.
+    // moved, hidden, shown, deleted, copied, their series reading the renamed sheet; the one the engine could not
+    // read stays where it stood. Saved as xlsx, that one is named.
     void xlsChartSheetsSavedBack_data()
     {
         QTest::addColumn<QString>("progId");
@@ -452,14 +452,16 @@ while at + 4 <= len(data):
         QVERIFY(sheet("Plain")->setProperty("Visible", 0));
         QVERIFY(sheet("Data")->setProperty("Name", QStringLiteral("数据")));
         QVERIFY(sheet("面积")->dynamicCall("Move(const QVariant &)", sheet("数据")->asVariant()).toBool());
-        const QStringList now{"面积 -4109 -1", "数据 -4167 -1", "销量图 -4109 -1", "Plain -4167 0", "饼图 -4109 -1"};
+        QVERIFY(sheet("销量图")->dynamicCall("Copy(const QVariant &)", sheet("数据")->asVariant()).toBool());
+        const QStringList now{"面积 -4109 -1",   "销量图 (2) -4109 -1", "数据 -4167 -1",
+                              "销量图 -4109 -1", "Plain -4167 0",       "饼图 -4109 -1"};
         QCOMPARE(listed(sheets), now);
         const QString saved = made.filePath(QStringLiteral("saved.xls"));
         QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 56).toBool());
         QCOMPARE(Office::takeSaveNotes(book), QStringList());
         // The surface chart sheet followed "Plain" in the file and still does.
-        QCOMPARE(xlsTabs(saved), (QStringList{"面积 visible 2", "数据 visible 0", "销量图 visible 2", "Plain hidden 0",
-                                              "饼图 visible 2", "曲面 visible 2"}));
+        QCOMPARE(xlsTabs(saved), (QStringList{"面积 visible 2", "销量图 (2) visible 2", "数据 visible 0", "销量图 visible 2",
+                                              "Plain hidden 0", "饼图 visible 2", "曲面 visible 2"}));
         QVERIFY(book->dynamicCall("Close()").isValid() || true);
         QAxObject *again = books->querySubObject("Open(Variant)", saved);
         QVERIFY(again);
@@ -474,10 +476,34 @@ while at + 4 <= len(data):
         QVERIFY2(read.ok(), qPrintable(read.errors));
         const QString values = QStringLiteral("'数据'!$B$2:$B$5 '数据'!$A$2:$A$5");
         QCOMPARE(read.output.trimmed().split('\n'),
-                 (QStringList{"chart 面积 visible areaChart", "series None " + values, "sheet 数据",
+                 (QStringList{"chart 面积 visible areaChart", "series None " + values,
+                              "chart 销量图 (2) visible barChart col 销量", "series '数据'!$B$1 " + values,
+                              "series '数据'!$C$1 '数据'!$C$2:$C$5 '数据'!$A$2:$A$5", "sheet 数据",
                               "chart 销量图 visible barChart col 销量", "series '数据'!$B$1 " + values,
                               "series '数据'!$C$1 '数据'!$C$2:$C$5 '数据'!$A$2:$A$5", "sheet Plain",
                               "chart 饼图 visible pieChart", "series 份额 " + values}));
+    }
+
+    // A chart sheet holding a drawing of its own cannot be written twice from the file's records (the drawing's ids
+    // are the workbook's): its copy is named and the rest written, the chart sheet itself as it was.
+    void xlsChartSheetCopyWithADrawingNamed()
+    {
+        QTemporaryDir made;
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path(), QStringLiteral("--drawn")})
+                    .ok());
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book =
+            app.querySubObject("Workbooks")->querySubObject("Open(Variant)", made.filePath(QStringLiteral("chartsheets.xls")));
+        QVERIFY(book);
+        QAxObject *sheets = book->querySubObject("Sheets");
+        const auto sheet = [&](const char *name) { return sheets->querySubObject("Item(const QVariant &)", QString::fromUtf8(name)); };
+        QVERIFY(sheet("面积")->dynamicCall("Copy(const QVariant &)", sheet("Plain")->asVariant()).toBool());
+        const QString saved = made.filePath(QStringLiteral("saved.xls"));
+        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls图表工作表【面积 (2)】无法写成xls，已略过");
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 56).toBool());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList{QStringLiteral("【chartsheets.xls】图表工作表【面积 (2)】无法写成xls，已略过")});
+        QCOMPARE(xlsTabs(saved), (QStringList{"趋势 visible 2", "Data visible 0", "柱形图 visible 2", "Plain visible 0",
+                                              "饼图 hidden 2", "曲面 visible 2", "面积 visible 2"}));
     }
 
     // A csv file holds one sheet's cells: chart sheets copied into a workbook read from csv and saved back (an xlsx

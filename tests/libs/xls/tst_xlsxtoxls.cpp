@@ -336,6 +336,89 @@ wb.save(sys.argv[1])
                                      "SUM(S!$B$2:$C$4)", "COUNTA(S!$A$1:$C$1)&\" [x]\""}));
     }
 
+    // An xlsx sheet's and workbook's protection written into xls: the protection records where the suites put
+    // them, read back by our reader as they were set (flags, the 16-bit hash, the actions still allowed). A
+    // password held only as a hash of another algorithm has no place in the format: the sheet or workbook stays
+    // protected without one and the password is named.
+    void protection_data()
+    {
+        QTest::addColumn<QString>("setUp");       // Python run on the sheet `ws` and the workbook `wb`
+        QTest::addColumn<QString>("sheetRecords"); // the protected sheet's records, in order; its protection
+        QTest::addColumn<QString>("globals");      // WINDOWPROTECT, PROTECT and PASSWORD of the workbook
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("legacy password")
+            << "ws.protection.sheet = True; ws.protection.password = 'abc'\n"
+               "wb.security = WorkbookProtection(workbookPassword='abc', lockStructure=True)"
+            << "12 DD 63 13 55 867 | sheet objects- scenarios- CC1A 4403" << "19:0 12:1 13:CC1A" << QStringList();
+        QTest::newRow("actions allowed, no password")
+            << "p = ws.protection; p.sheet = p.objects = p.scenarios = p.selectLockedCells = True\n"
+               "p.formatCells = p.sort = False"
+            << "12 DD 63 55 867 | sheet objects scenarios 0 4804" << "-" << QStringList();
+        QTest::newRow("other algorithm")
+            << "p = ws.protection; p.sheet = True; p.algorithmName = 'SHA-512'; p.hashValue = 'aGFzaA=='\n"
+               "p.saltValue = 'c2FsdA=='; p.spinCount = 100000\n"
+               "wb.security = WorkbookProtection(lockStructure=True, lockWindows=True, workbookAlgorithmName='SHA-512',"
+               " workbookHashValue='aGFzaA==', workbookSaltValue='c2FsdA==', workbookSpinCount=100000)"
+            << "12 DD 63 55 867 | sheet objects- scenarios- 0 4403" << "19:1 12:1 13:0"
+            << QStringList{QStringLiteral("【保护】的保护密码"), QStringLiteral("工作簿的保护密码")};
+        QTest::newRow("not protected") << "" << "55 | - objects- scenarios- 0 -" << "-" << QStringList();
+    }
+
+    void protection()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, sheetRecords);
+        QFETCH(QString, globals);
+        QFETCH(QStringList, leftOut);
+        const QString source = m_dir.filePath(QStringLiteral("guarded.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.workbook.protection import WorkbookProtection
+wb = openpyxl.Workbook(); wb.active.title = '数据'; wb.active['A1'] = 1
+ws = wb.create_sheet('保护'); ws['A1'] = '00123'
+exec(sys.argv[2])
+wb.save(sys.argv[1])
+)PY"), {source, setUp});
+        Xlsx::Document document(source);
+        const QString target = m_dir.filePath(QStringLiteral("guarded.xls"));
+        QFile::remove(target);
+        QString reason;
+        QStringList left;
+        QVERIFY2(SheetDocXls::xlsx_to_xls(document, target, &reason, {}, {}, {}, {}, nullptr, QString(), &left),
+                 qPrintable(reason));
+        QCOMPARE(left, leftOut);
+        // The records xlrd's reader of the file's streams finds: the globals' protection, then those of sheet 保护
+        // from PROTECT to its allowed actions (DEFCOLWIDTH, 55, placing them before and after the cell table).
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import os, struct, sys, xlrd, xlrd.compdoc
+book = xlrd.open_workbook(sys.argv[1])
+assert book.sheet_by_name('保护').cell_value(0, 0) == '00123'
+data = xlrd.compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+def records(at):
+    while at + 4 <= len(data):
+        rid, size = struct.unpack_from('<HH', data, at); body = data[at + 4:at + 4 + size]; at += 4 + size
+        yield rid, body
+        if rid == 0x000A:
+            return
+held = ['%X:%s' % (rid, ('%X' % struct.unpack('<H', body)[0]) if rid == 0x13 else body[0])
+        for rid, body in records(0) if rid in (0x19, 0x12, 0x13)]
+print(' '.join(held) or '-')
+print(' '.join('%X' % rid for rid, body in records(book._sh_abs_posn[1]) if rid in (0x12, 0xDD, 0x63, 0x13, 0x55, 0x867)))
+)PY"), {target});
+        const QStringList lines = read.output.trimmed().split('\n');
+        QCOMPARE(lines.value(0), globals);
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(target).toStdString());
+        QVERIFY(book);
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(1);
+        QVERIFY(sheet && sheet->parse() == Xls::ParseResult::Ok);
+        const Xls::SheetProtection &guard = sheet->protection();
+        const QString held = QStringLiteral("%1 | %2 objects%3 scenarios%4 %5 %6")
+                                 .arg(lines.value(1), guard.sheet ? "sheet" : "-", guard.objects ? "" : "-",
+                                      guard.scenarios ? "" : "-", QString::number(guard.passwordHash, 16).toUpper(),
+                                      guard.allowed ? QString::number(*guard.allowed, 16).toUpper() : "-");
+        QCOMPARE(held, sheetRecords);
+    }
+
     // A chart sheet is left out of the xls and named, as the charts on sheets are, and the rest is written; an
     // Excel 4 macro sheet goes as a macro sheet, or, when its formulas are what the format cannot hold, is left out and named as a macro sheet. Without a caller taking what is left out, the save is refused
     // with the sheet named.

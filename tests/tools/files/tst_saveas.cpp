@@ -810,16 +810,7 @@ for sheet in book.sheets():
     notes = ",".join(get_column_letter(c + 1) + str(r + 1) for r, c in sorted(sheet.cell_note_map)) or "-"
     print(sheet.name, sheet.visibility, notes, guard)
 )PY"), {written});
-        QStringList seen = read.output.trimmed().split('\n');
-        QCOMPARE(seen.size(), expected.size());
-        // The xls writer holds no protection for a sheet it builds from an xlsx one: the protected sheet comes out
-        // unprotected (left for the writer's owners to give it one).
-        const int guarded = int(expected.indexOf(QStringLiteral("保护 0 - CC1A")));
-        const QString guard = seen.value(guarded);
-        seen[guarded] = expected.at(guarded);
-        QCOMPARE(seen, expected);
-        QEXPECT_FAIL("", "an xlsx sheet's protection is not written into xls", Continue);
-        QCOMPARE(guard, expected.at(guarded));
+        QCOMPARE(read.output.trimmed().split('\n'), expected);
     }
 };
 
