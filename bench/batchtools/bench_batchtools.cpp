@@ -100,9 +100,9 @@ public:
         WorkbookBatch::ComLoop loop(this, {inputs, targets, folder, false, filter});
         loop.variation.activateFirstChosen = true;
         loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
-        loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+        loop.workOnSheet = [this, &set, &loop](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
             const RowTeamWork::LocatedSheet located =
-                RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::Warning);
+                RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::Warning, loop);
             RowTeamWork::eachRunCom(*this, sheet, located, set, true, true,
                                     [](QAxObject *range) { return range->dynamicCall("Delete()").toBool(); });
             return WorkbookBatch::Verdict::Go;

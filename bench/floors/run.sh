@@ -5,7 +5,9 @@
 #     merely inflating its package (unzip -p, the floor of any read; target within 1.5x) and openpyxl read_only;
 #   xls read: every value of a 65,000 x 20 xls (bench_xls --values) against python3-xlrd (read_xlrd_values.py);
 #   CSV write: ROWS (default 300,000) rows of 10 written as UTF-8 and as GBK (bench_csv write) against Python's csv
-#     module (side.py write), the timed part of each process (the read before it is not timed); target 6x.
+#     module (side.py write), the timed part of each process (the read before it is not timed); target 6x;
+#   damaged package: a 112-byte package whose directory record declares a 65,535-byte extra field, opened 1,000 times
+#     in one process as the tools open a workbook (bench/damaged/run.sh), against openpyxl; both must refuse each.
 # Prints one RESULT line per library job with the rows per second of both sides in the job column.
 # Usage: bench/floors/run.sh BUILD_DIR [RUNS [ROWS]]
 set -euo pipefail
@@ -78,4 +80,6 @@ for case in "utf8.csv UTF-8 utf-8" "gbk.csv GBK gbk"; do
     result "CSV write" "$codec, against Python's csv module" "$rows x 10" "$rows" "$ours" "$peer" 0 \
         "$(cmp -s "$work/ours-$file" "$work/peer-$file" && echo "files identical" || echo "files differ")"
 done
+
+"$here/damaged/run.sh" "$build" 1000 | grep '^RESULT'
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"

@@ -159,9 +159,10 @@ void scanTemplate(const QString &path, TemplateScan &scan)
                 for (int col = 1; col <= area.columns; ++col)
                     cells.append(Xlsx::CellReference(row, col));
         }
+        const CreateExcelFill::FormulaCells formulas(document);
         for (const Xlsx::CellReference &cell : qAsConst(cells)) {
             // A formula showing a placeholder's text is no placeholder: it stays the template's formula.
-            if (CreateExcelFill::holdsFormula(document, cell.row(), cell.column()))
+            if (formulas.contains(cell.row(), cell.column()))
                 continue;
             const QString text = document.readText(cell.row(), cell.column());
             if (text.isEmpty())

@@ -36,15 +36,34 @@ QString cellKey(const QString &text)
     return key;
 }
 
-bool holdsFormula(const SheetDoc &doc, int row, int col)
+FormulaCells::FormulaCells(const SheetDoc &doc) : m_doc(doc)
 {
-    if (const Xlsx::Worksheet *sheet = doc.currentWorksheet()) {
-        const Xlsx::Cell *cell = sheet->cellAt(row, col);
-        return cell && cell->hasFormula();
-    }
-    if (doc.m_fileType != SheetDoc::XlsType || !doc.m_xlsSheet)
+    const Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    if (!sheet)
+        return;
+    m_xlsx = true;
+    if (!sheet->hasFormulas())
+        return;
+    // Only the cells marked as holding one are asked in full (the mark may outlive the formula).
+    sheet->visitStoredRows([this, sheet](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (!cells[i].hasFormula)
+                continue;
+            const Xlsx::Cell *cell = sheet->cellAt(row, cells[i].column);
+            if (cell && cell->hasFormula())
+                m_cells.insert(quint64(row) << 32 | quint32(cells[i].column));
+        }
+        return true;
+    });
+}
+
+bool FormulaCells::contains(int row, int col) const
+{
+    if (m_xlsx)
+        return !m_cells.isEmpty() && m_cells.contains(quint64(row) << 32 | quint32(col));
+    if (m_doc.m_fileType != SheetDoc::XlsType || !m_doc.m_xlsSheet)
         return false;
-    const std::optional<Xls::Cell> cell = doc.m_xlsSheet->cell(row - 1, col - 1);
+    const std::optional<Xls::Cell> cell = m_doc.m_xlsSheet->cell(row - 1, col - 1);
     return cell && cell->recordType == Xls::RecordType::Formula;
 }
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,9 +31,20 @@ QString plainBraces(QString text);
 // A cell's key: every placeholder of its text, braces included, in the order found; empty when it holds none.
 QString cellKey(const QString &text);
 
-// Whether the cell of the document's open sheet (xlsx or xls) holds a formula: the template's own, which shows a
-// placeholder's text only as its result and is never filled.
-bool holdsFormula(const SheetDoc &doc, int row, int col);
+// The cells of the document's open sheet (xlsx or xls) holding a formula: the template's own, which shows a
+// placeholder's text only as its result and is never filled. An xlsx sheet's are found once, from its stored cells
+// (a sheet without formulas at once), so asking for each cell builds nothing of it.
+class FormulaCells
+{
+public:
+    explicit FormulaCells(const SheetDoc &doc);
+    bool contains(int row, int col) const;
+
+private:
+    const SheetDoc &m_doc;
+    bool m_xlsx = false;
+    QSet<quint64> m_cells; // row << 32 | column, of an xlsx sheet
+};
 
 // One task row per workbook. What a cell holding `text` becomes with the row's values: false when it stays as it
 // is. A cell that is exactly one of the row's placeholders takes the value with its own type; other text takes

@@ -163,6 +163,7 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &working, const QString &
                 for (int col = 1; col <= cols; ++col)
                     cells.append(Xlsx::CellReference(row, col));
         }
+        const CreateExcelFill::FormulaCells formulas(doc);
         for (const Xlsx::CellReference &at : qAsConst(cells)) {
             if (!running)
                 break;
@@ -170,7 +171,7 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &working, const QString &
             const int col = at.column();
             // A formula is the template's own: what it shows of a placeholder is its result, worked out anew
             // from the filled cells.
-            if (CreateExcelFill::holdsFormula(doc, row, col))
+            if (formulas.contains(row, col))
                 continue;
             {
                 // Numbers, dates, times and booleans never hold a placeholder: their text is not worth making.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -25,7 +26,7 @@ namespace Internal {
 
 constexpr int FlushChars = 1 << 20;     // text gathered before the general encoder converts it
 constexpr size_t FlushBytes = 1 << 17;  // bytes written to the file at once
-constexpr qint64 StartWritebackBytes = 1 << 23;
+constexpr qint64 StartWritebackBytes = 1 << 21;
 
 // The number of set bits of a sixteen-bit mask, inline: without the processor's own instruction enabled the
 // compiler's builtin is a call into the runtime library, once per run of plain fields.
@@ -76,6 +77,10 @@ public:
     bool writeRow(const VariantData &data, int row)
     {
         RowFields fields(data, row);
+#ifdef __SSE2__
+        if (m_direct && m_lineEndAscii)
+            return m_gbkBytes ? writeRowDirect<true>(fields) : writeRowDirect<false>(fields);
+#endif
         return writeFields(fields);
     }
 
@@ -513,6 +518,225 @@ private:
         return true;
     }
 
+#ifdef __SSE2__
+    // A row in the direct form with an ASCII line end. The row's text is looked at once, sixteen characters at a
+    // time, for the characters that need quotes and those beyond ASCII, and kept as bytes beside; a field holding
+    // neither is then copied as those bytes in one piece, the others go character by character only where such a
+    // character stands.
+    template <bool Gbk>
+    bool writeRowDirect(const RowFields &fields)
+    {
+        const int count = fields.count();
+        const size_t chars = count ? fields.endOf(count - 1) : 0;
+        // Three bytes a character at most (a surrogate pair takes four for two), a quote doubled takes two; the
+        // quotes and separator of each field, the line end, and the sixteen bytes stored at a time.
+        const size_t most = 3 * chars + 3 * size_t(count) + m_lineEndBytes.size() + 16;
+        if (m_size + most > m_capacity)
+            reserve(std::max(2 * m_capacity, m_size + most));
+        const char16_t *const text = fields.text();
+        markRow(text, chars);
+        const quint64 *const special = m_special64.data();
+        const quint64 *const beyond = m_beyond64.data();
+        const char *const ascii = m_ascii.get();
+        char *o = m_bytes.get() + m_size;
+        quint32 start = 0;
+        for (int i = 0; i < count; ++i) {
+            const quint32 end = fields.endOf(i);
+            if (i > 0)
+                *o++ = m_separatorByte;
+            else if (count == 1 && end == 0) { // a lone empty field written bare would read back as no field
+                *o++ = '"';
+                *o++ = '"';
+            }
+            bool quoted;
+            if (start == end) {
+                continue;
+            } else if (start >> 6 == (end - 1) >> 6) { // the usual field, within one word of marks
+                const quint64 mask = (~quint64(0) << (start & 63)) & (~quint64(0) >> (63 - ((end - 1) & 63)));
+                const quint32 word = start >> 6;
+                quoted = (special[word] & mask) != 0;
+                if (!quoted && !(beyond[word] & mask)) {
+                    copyBytes(ascii + start, end - start, o);
+                    o += end - start;
+                    start = end;
+                    continue;
+                }
+            } else {
+                quoted = anyMarked(special, start, end);
+                if (!quoted && !anyMarked(beyond, start, end)) {
+                    copyBytes(ascii + start, end - start, o);
+                    o += end - start;
+                    start = end;
+                    continue;
+                }
+            }
+            if (quoted)
+                *o++ = '"';
+            // The marked characters in order, a run of characters beyond ASCII together; the plain runs between
+            // them copied as bytes.
+            quint32 from = start;
+            for (;;) {
+                quint32 word = from >> 6;
+                quint64 marks = (special[word] | beyond[word]) & (~quint64(0) << (from & 63));
+                while (!marks && ++word << 6 < end)
+                    marks = special[word] | beyond[word];
+                const quint32 at = marks ? std::min(end, (word << 6) + quint32(__builtin_ctzll(marks))) : end;
+                copyBytes(ascii + from, at - from, o);
+                o += at - from;
+                if (at == end)
+                    break;
+                const char16_t *p = text + at;
+                if (*p < 0x80) {
+                    if (*p == '"')
+                        *o++ = '"';
+                    *o++ = char(*p);
+                    from = at + 1;
+                    continue;
+                }
+                const char16_t *const stop = text + end;
+                do {
+                    const char16_t c = *p;
+                    if (Gbk) {
+                        const quint16 g = m_gbkBytes[c];
+                        if (g == 0)
+                            return failRow(text + start, end - start);
+                        if (g >= 0x100)
+                            *o++ = char(g >> 8);
+                        *o++ = char(g & 0xFF);
+                    } else if (c < 0x800) {
+                        o[0] = char(0xC0 | (c >> 6));
+                        o[1] = char(0x80 | (c & 0x3F));
+                        o += 2;
+                    } else if (c < 0xD800 || c > 0xDFFF) {
+                        o[0] = char(0xE0 | (c >> 12));
+                        o[1] = char(0x80 | ((c >> 6) & 0x3F));
+                        o[2] = char(0x80 | (c & 0x3F));
+                        o += 3;
+                    } else if (c <= 0xDBFF && p + 1 < stop && QChar::isLowSurrogate(p[1])) {
+                        const uint code = QChar::surrogateToUcs4(c, p[1]);
+                        o[0] = char(0xF0 | (code >> 18));
+                        o[1] = char(0x80 | ((code >> 12) & 0x3F));
+                        o[2] = char(0x80 | ((code >> 6) & 0x3F));
+                        o[3] = char(0x80 | (code & 0x3F));
+                        o += 4;
+                        ++p;
+                    } else {
+                        return failRow(text + start, end - start);
+                    }
+                    ++p;
+                } while (p < stop && *p >= 0x80);
+                from = quint32(p - text);
+                if (from == end)
+                    break;
+            }
+            if (quoted)
+                *o++ = '"';
+            start = end;
+        }
+        memcpy(o, m_lineEndBytes.data(), m_lineEndBytes.size());
+        m_size = size_t(o - m_bytes.get()) + m_lineEndBytes.size();
+        return m_size < FlushBytes || flush();
+    }
+
+    bool failRow(const char16_t *field, quint32 length)
+    {
+        reportUnencodable(QStringView(field, qsizetype(length)));
+        m_failed = true;
+        return false;
+    }
+
+    // Marks the characters of a row's text that need quotes (m_special64) and those beyond ASCII (m_beyond64), a
+    // bit each, and keeps the text as bytes in m_ascii (the marked characters' bytes are of no use).
+    void markRow(const char16_t *text, size_t chars)
+    {
+        const size_t words = chars / 64 + 1;
+        if (m_special64.size() < words) {
+            m_special64.resize(words);
+            m_beyond64.resize(words);
+        }
+        if (m_asciiCapacity < chars + 32) {
+            m_asciiCapacity = std::max(2 * m_asciiCapacity, chars + 32);
+            m_ascii.reset(new char[m_asciiCapacity]);
+        }
+        const __m128i quotes = _mm_set1_epi16('"');
+        const __m128i lfs = _mm_set1_epi16('\n');
+        const __m128i crs = _mm_set1_epi16('\r');
+        const __m128i separators = _mm_set1_epi16(short(quint8(m_separatorByte)));
+        const __m128i toHighBit = _mm_set1_epi16(0x7F80); // added with saturation: 0x80 and over get the top bit
+        const auto specials = [&](__m128i v) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quotes), _mm_cmpeq_epi16(v, lfs)),
+                                _mm_or_si128(_mm_cmpeq_epi16(v, crs), _mm_cmpeq_epi16(v, separators)));
+        };
+        quint64 special = 0;
+        quint64 beyond = 0;
+        size_t at = 0;
+        while (at < chars) {
+            const char16_t *from = text + at;
+            unsigned keep = 0xFFFFu;
+            alignas(16) char16_t tail[16];
+            if (chars - at < 16) {
+                keep = (1u << (chars - at)) - 1;
+                // The characters past the text are read where they lie on the same page (they are then of no
+                // use), else the last ones are copied first.
+                if ((reinterpret_cast<quintptr>(from) & 4095) > 4096 - 32) {
+                    memcpy(tail, from, (chars - at) * sizeof(char16_t));
+                    from = tail;
+                }
+            }
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from) + 1);
+            const unsigned s = unsigned(_mm_movemask_epi8(_mm_packs_epi16(specials(a), specials(b)))) & keep;
+            const unsigned n = unsigned(_mm_movemask_epi8(_mm_packs_epi16(
+                                   _mm_srai_epi16(_mm_adds_epu16(a, toHighBit), 15),
+                                   _mm_srai_epi16(_mm_adds_epu16(b, toHighBit), 15)))) & keep;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(m_ascii.get() + at), _mm_packus_epi16(a, b));
+            special |= quint64(s) << (at & 63);
+            beyond |= quint64(n) << (at & 63);
+            at += 16;
+            if ((at & 63) == 0) {
+                m_special64[(at - 1) >> 6] = special;
+                m_beyond64[(at - 1) >> 6] = beyond;
+                special = beyond = 0;
+            }
+        }
+        if (at & 63) {
+            m_special64[at >> 6] = special;
+            m_beyond64[at >> 6] = beyond;
+        }
+    }
+
+    // Copies `length` bytes, sixteen at a time (the buffers have room for the bytes stored past the end).
+    static void copyBytes(const char *from, size_t length, char *to)
+    {
+        size_t k = 0;
+        do {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k)));
+            k += 16;
+        } while (k < length);
+    }
+
+    // Whether a bit of `bits` is set for a character from `start` up to `end`.
+    static bool anyMarked(const quint64 *bits, quint32 start, quint32 end)
+    {
+        if (start == end)
+            return false;
+        const quint32 first = start >> 6;
+        const quint32 last = (end - 1) >> 6;
+        quint64 head = bits[first] >> (start & 63);
+        if (first == last) {
+            const quint32 length = end - start;
+            return (length < 64 ? head & ~(~quint64(0) << length) : head) != 0;
+        }
+        if (head)
+            return true;
+        for (quint32 word = first + 1; word < last; ++word)
+            if (bits[word])
+                return true;
+        return (end & 63 ? bits[last] & ~(~quint64(0) << (end & 63)) : bits[last]) != 0;
+    }
+#endif
+
     // Names the first character of the text that the codec has no bytes for.
     void reportUnencodable(QStringView text)
     {
@@ -686,6 +910,11 @@ private:
     char m_separatorByte = 0;
     bool m_lineEndAscii = false;  // in the direct form: the line end's characters are ASCII
     std::string m_lineEndBytes;  // and these are its bytes
+    // A row's text as bytes and its marks, writing it in the direct form: see writeRowDirect.
+    std::unique_ptr<char[]> m_ascii;
+    size_t m_asciiCapacity = 0;
+    std::vector<quint64> m_special64;
+    std::vector<quint64> m_beyond64;
 };
 
 } // namespace Internal

@@ -85,6 +85,14 @@ public:
         }
     }
     int count() const { return m_count; }
+    // The row's text, its fields one after the other, and where field `i` ends in it.
+    const char16_t *text() const { return m_text; }
+    quint32 endOf(int i) const
+    {
+        quint32 end;
+        memcpy(&end, m_ends + 2 * i, sizeof end);
+        return end;
+    }
     // The next field; call no more than count() times.
     QStringView next()
     {

@@ -173,38 +173,95 @@ void SheetDocPrivate::warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int 
     emit warner.signExcelWarning(warning);
 }
 
+namespace {
+
+bool isAsciiLetter(ushort c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool isDigit(ushort c) { return c >= '0' && c <= '9'; }
+bool startsWord(ushort c) { return isAsciiLetter(c) || c == '_' || c == '$'; }
+bool inWord(ushort c) { return startsWord(c) || isDigit(c) || c == '.'; }
+
+// The word's letters and digits with its "$" signs left out: one to three letters and, when `digits`, then at
+// least one digit and nothing else (a cell, "$B$2"); else nothing after the letters (a column of a range, "B").
+bool isCellOrColumn(QStringView word, bool digits)
+{
+    int letters = 0;
+    int numbers = 0;
+    for (const QChar ch : word) {
+        const ushort c = ch.unicode();
+        if (c == '$')
+            continue;
+        if (isAsciiLetter(c) && numbers == 0)
+            ++letters;
+        else if (isDigit(c) && letters > 0)
+            ++numbers;
+        else
+            return false;
+    }
+    return letters >= 1 && letters <= 3 && (digits ? numbers > 0 : numbers == 0);
+}
+
+bool isBoolean(QStringView word)
+{
+    QString plain = word.toString();
+    plain.remove(QLatin1Char('$'));
+    return plain.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+        || plain.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 bool SheetDocPrivate::readsOnlyItsSheet(const QString &formula, const QString &sheetName)
 {
-    // Quoted texts hold no references; references naming the sheet itself read it as those naming no sheet do.
+    // References naming the sheet itself read it as those naming no sheet do (only a reference names a sheet, so
+    // a formula without "!" has none).
+    const QString named = formula.contains(QLatin1Char('!'))
+        ? Xlsx::formulaWithSheetRenamed(formula, sheetName, QString())
+        : formula;
+    // Quoted texts hold no references: each is left out, a space standing after the code before it.
     QString code;
-    const QStringList parts = Xlsx::formulaWithSheetRenamed(formula, sheetName, QString()).split(QLatin1Char('"'));
-    for (int i = 0; i < parts.size(); i += 2)
-        code += parts.at(i) + QLatin1Char(' ');
-    if (code.contains(QLatin1Char('!')) || code.contains(QLatin1Char('[')) || code.contains(QLatin1Char('\'')))
-        return false;
+    code.reserve(named.size() + 1);
+    bool quoted = false;
+    for (const QChar ch : named) {
+        if (ch == QLatin1Char('"')) {
+            if (!quoted)
+                code += QLatin1Char(' ');
+            quoted = !quoted;
+        } else if (!quoted) {
+            const ushort c = ch.unicode();
+            if (c == '!' || c == '[' || c == '\'')
+                return false;
+            code += ch;
+        }
+    }
+    if (!quoted)
+        code += QLatin1Char(' ');
     // Every word is a function, a cell, a column of a range, or a boolean: anything else is a name.
-    static const QRegularExpression word(QStringLiteral("[A-Za-z_\\$][A-Za-z0-9_.$]*"));
-    static const QRegularExpression cell(QStringLiteral("^[A-Za-z]{1,3}[0-9]+$"));
-    static const QRegularExpression column(QStringLiteral("^[A-Za-z]{1,3}$"));
-    for (auto it = word.globalMatch(code); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const int before = match.capturedStart() - 1;
-        int after = match.capturedEnd();
-        while (after < code.size() && code.at(after) == QLatin1Char(' '))
+    const int size = code.size();
+    const QChar *const text = code.constData();
+    for (int at = 0; at < size;) {
+        if (!startsWord(text[at].unicode())) {
+            ++at;
+            continue;
+        }
+        const int start = at;
+        while (++at < size && inWord(text[at].unicode())) {
+        }
+        const QStringView word(text + start, at - start);
+        int after = at;
+        while (after < size && text[after] == QLatin1Char(' '))
             ++after;
-        if (before >= 0 && code.at(before).isDigit())
+        const int before = start - 1;
+        if (before >= 0 && text[before].isDigit())
             continue; // the exponent of a number (1E5)
-        if (after < code.size() && code.at(after) == QLatin1Char('('))
+        if (after < size && text[after] == QLatin1Char('('))
             continue;
-        const QString plain = match.captured().remove(QLatin1Char('$'));
-        if (cell.match(plain).hasMatch())
+        if (isCellOrColumn(word, true))
             continue;
-        const bool inRange = (before >= 0 && code.at(before) == QLatin1Char(':'))
-            || (after < code.size() && code.at(after) == QLatin1Char(':'));
-        if (inRange && column.match(plain).hasMatch())
+        const bool inRange = (before >= 0 && text[before] == QLatin1Char(':'))
+            || (after < size && text[after] == QLatin1Char(':'));
+        if (inRange && isCellOrColumn(word, false))
             continue;
-        if (plain.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-            || plain.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        if (isBoolean(word))
             continue;
         return false;
     }

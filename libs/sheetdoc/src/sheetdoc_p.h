@@ -14,6 +14,7 @@ class Worksheet;
 }
 namespace Xls {
 struct SheetProtection;
+struct WorkbookProtection;
 class Workbook;
 class Worksheet;
 }
@@ -75,6 +76,9 @@ bool readsOnlyItsSheet(const QString &formula, const QString &sheetName);
 // Protects `to` as an xls sheet's protection records protect it, with the same password hash; nothing for a sheet
 // not protected.
 void protectAsXlsSheet(const Xls::SheetProtection &protection, Xlsx::Worksheet &to);
+// Protects the workbook `to` as an xls workbook's globals protect it (structure, windows, the password's hash);
+// nothing when they lock neither.
+void protectAsXlsWorkbook(const Xls::WorkbookProtection &protection, Xlsx::Workbook &to);
 // The xls protection of an xlsx sheet protected with `attributes` (its sheetProtection element's; empty: none). A
 // password the sheet holds only as a hash of another algorithm than the 16-bit one the format keeps is not in it:
 // `passwordLost` then says so.

@@ -187,6 +187,7 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
     // dates as the xls workbook does, so every number keeps its serial and every date its day.
     m_xlsx = new Xlsx::Document(this);
     m_xlsx->workbook()->setDate1904(m_xlsBook->isDate1904());
+    SheetDocPrivate::protectAsXlsWorkbook(m_xlsBook->workbookProtection(), *m_xlsx->workbook());
     const QStringList names = sheetNames();
     // The xlsx copy holds no defined names: a formula using one is written as its result.
     QStringList definedNames;
@@ -208,12 +209,13 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             return fail("添加工作表");
         if (!m_xlsx->selectSheet(name))
             return fail("选择工作表");
-        // Hidden and very hidden sheets stay so.
+        // Hidden and very hidden sheets stay so, protected ones protected.
         const Xls::SheetVisibility state = m_xlsBook->sheets()[size_t(m_xlsSheetIndex)].visibility;
         if (state != Xls::SheetVisibility::Visible)
             m_xlsx->currentWorksheet()->setSheetState(state == Xls::SheetVisibility::VeryHidden
                                                           ? Xlsx::AbstractSheet::SS_VeryHidden
                                                           : Xlsx::AbstractSheet::SS_Hidden);
+        SheetDocPrivate::protectAsXlsSheet(m_xlsSheet->protection(), *m_xlsx->currentWorksheet());
         // Only cells with records can hold anything: a sparse sheet is not walked cell by cell. A formula the
         // reader decodes stays a formula, an array formula an array formula; any other keeps its stored result
         // of its kind (an error stays that error) and is named.

@@ -185,6 +185,12 @@ const struct {
                         {11, "sort", true},         {12, "autoFilter", true},   {13, "pivotTables", true},
                         {14, "selectUnlockedCells", false}};
 
+// A 16-bit password hash as the xlsx attributes hold it: four upper-case hex digits.
+QString legacyHashText(uint16_t hash)
+{
+    return QStringLiteral("%1").arg(hash, 4, 16, QLatin1Char('0')).toUpper();
+}
+
 bool attributeOn(const QVector<QPair<QString, QString>> &attributes, const char *name, bool fallback)
 {
     for (const auto &[key, value] : attributes)
@@ -201,7 +207,7 @@ void SheetDocPrivate::protectAsXlsSheet(const Xls::SheetProtection &protection, 
         return;
     QVector<QPair<QString, QString>> attributes;
     if (protection.passwordHash)
-        attributes.append({QStringLiteral("password"), QStringLiteral("%1").arg(protection.passwordHash, 4, 16, QLatin1Char('0')).toUpper()});
+        attributes.append({QStringLiteral("password"), legacyHashText(protection.passwordHash)});
     attributes.append({QStringLiteral("sheet"), QStringLiteral("1")});
     if (protection.objects)
         attributes.append({QStringLiteral("objects"), QStringLiteral("1")});
@@ -217,6 +223,20 @@ void SheetDocPrivate::protectAsXlsSheet(const Xls::SheetProtection &protection, 
         }
     }
     Xlsx::setSheetProtection(to, attributes);
+}
+
+void SheetDocPrivate::protectAsXlsWorkbook(const Xls::WorkbookProtection &protection, Xlsx::Workbook &to)
+{
+    if (!protection.structure && !protection.windows)
+        return;
+    QVector<QPair<QString, QString>> attributes;
+    if (protection.passwordHash)
+        attributes.append({QStringLiteral("workbookPassword"), legacyHashText(protection.passwordHash)});
+    if (protection.structure)
+        attributes.append({QStringLiteral("lockStructure"), QStringLiteral("1")});
+    if (protection.windows)
+        attributes.append({QStringLiteral("lockWindows"), QStringLiteral("1")});
+    to.setWorkbookProtection(attributes);
 }
 
 Xls::SheetProtection SheetDocPrivate::xlsSheetProtection(const QVector<QPair<QString, QString>> &attributes,
@@ -273,8 +293,8 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
     if (!book || book->sheetCount() == 0)
         return false;
     if (const std::optional<uint16_t> hash = book->modifyPasswordHash())
-        document.workbook()->setFileSharing(
-            {{QStringLiteral("reservationPassword"), QStringLiteral("%1").arg(*hash, 4, 16, QLatin1Char('0')).toUpper()}});
+        document.workbook()->setFileSharing({{QStringLiteral("reservationPassword"), legacyHashText(*hash)}});
+    SheetDocPrivate::protectAsXlsWorkbook(book->workbookProtection(), *document.workbook());
     extras.objects = book->hasDrawings() || book->hasMacros();
     // The print area and titles of a sheet go into the model; the other names stay beside it.
     QVector<Xls::Workbook::DefinedName> printNames;

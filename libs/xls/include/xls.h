@@ -265,6 +265,14 @@ struct SheetProtection {
     std::optional<uint32_t> allowed;
 };
 
+// The workbook's protection (WINDOWPROTECT, PROTECT and PASSWORD of the globals): its structure (no sheet added,
+// deleted, moved, renamed, hidden or shown) and its windows, with the 16-bit hash of its password (0: none).
+struct WorkbookProtection {
+    bool structure = false;
+    bool windows = false;
+    uint16_t passwordHash = 0;
+};
+
 // MERGEDCELLS entry, inclusive.
 struct MergedRange {
     int firstRow = 0;
@@ -460,6 +468,8 @@ public:
     bool hasMacros() const;
     // The 16-bit hash of the password needed to modify the file (FILESHARING); none when it has none.
     std::optional<uint16_t> modifyPasswordHash() const;
+    // The workbook's protection as its globals give it; nothing locked when they give none.
+    const WorkbookProtection &workbookProtection() const;
 
     // Names the workbook defines (NAME records), with their formulas as A1 text; a name whose formula cannot be
     // decoded has empty `formula` and says why in `problem`.

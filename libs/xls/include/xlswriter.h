@@ -409,14 +409,9 @@ public:
     // has no modify password (the source's record is not kept).
     void setModifyPasswordHash(std::optional<uint16_t> hash) { m_modifyPasswordHash = hash; }
 
-    // The workbook's protection: its structure (no sheet added, deleted, moved, renamed, hidden or shown) and its
-    // windows, with the 16-bit hash of its password (0: none). Written as WINDOWPROTECT, PROTECT and PASSWORD in
-    // the globals of a workbook without a source; one with a source keeps the source's own.
-    struct WorkbookProtection {
-        bool structure = false;
-        bool windows = false;
-        uint16_t passwordHash = 0;
-    };
+    // The workbook's protection, written as WINDOWPROTECT, PROTECT and PASSWORD in the globals of a workbook without
+    // a source; one with a source keeps the source's own.
+    using WorkbookProtection = Xls::WorkbookProtection;
     void setWorkbookProtection(const WorkbookProtection &protection) { m_workbookProtection = protection; }
     const WorkbookProtection &workbookProtection() const { return m_workbookProtection; }
 

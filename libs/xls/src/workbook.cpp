@@ -78,6 +78,18 @@ OpenError parseGlobals(WorkbookData &book)
             if (record.size >= 4 && readU16(record.data + 2) != 0)
                 book.modifyPasswordHash = readU16(record.data + 2);
             break;
+        case Record::WindowProtect:
+            if (record.size >= 2)
+                book.protection.windows = readU16(record.data) != 0;
+            break;
+        case Record::Protect:
+            if (record.size >= 2)
+                book.protection.structure = readU16(record.data) != 0;
+            break;
+        case Record::Password:
+            if (record.size >= 2)
+                book.protection.passwordHash = readU16(record.data);
+            break;
         case Record::DateMode:
             if (record.size >= 2)
                 book.date1904 = readU16(record.data) == 1;
@@ -572,6 +584,7 @@ bool Workbook::hasDrawings() const { return m_data->drawings; }
 bool Workbook::formulasComputed() const { return m_data->recalcId; }
 bool Workbook::hasMacros() const { return m_data->macros; }
 std::optional<uint16_t> Workbook::modifyPasswordHash() const { return m_data->modifyPasswordHash; }
+const WorkbookProtection &Workbook::workbookProtection() const { return m_data->protection; }
 
 int Workbook::activeSheet() const
 {

@@ -37,6 +37,7 @@ struct WorkbookData {
     bool recalcId = false;
     std::vector<uint8_t> drawingGroup; // MSODRAWINGGROUP's data with its continuations: the picture store
     std::optional<uint16_t> modifyPasswordHash; // FILESHARING's, when it holds one
+    WorkbookProtection protection; // the globals' WINDOWPROTECT, PROTECT and PASSWORD
     // What formulas refer to: every BOUNDSHEET name (chart sheets included, as 3-D references count them), the
     // SUPBOOK records with their EXTERNNAMEs, the EXTERNSHEET entries and the NAME records.
     std::vector<std::string> tabNames;

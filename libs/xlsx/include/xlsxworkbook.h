@@ -48,8 +48,9 @@ public:
     QVector<QPair<QString, QString>> fileSharing() const;
     void setFileSharing(const QVector<QPair<QString, QString>> &attributes);
     // The attributes of the workbook's protection (workbookProtection: lockStructure, lockWindows and the password's
-    // legacy hash or hash, salt and spin count), as written; empty when it has none.
+    // legacy hash or hash, salt and spin count), as written; empty when it has none. Setting an empty list removes it.
     QVector<QPair<QString, QString>> workbookProtection() const;
+    void setWorkbookProtection(const QVector<QPair<QString, QString>> &attributes);
 
     // The serial number a date, time or date-time stands for in this workbook's date system, as Worksheet::write
     // stores it: a time of day (a QTime, or a QDateTime on 1900-01-01) is below 1 in either system, and a date read

@@ -504,21 +504,36 @@ QVector<QPair<QString, QString>> Workbook::workbookProtection() const
     return {};
 }
 
-void Workbook::setFileSharing(const QVector<QPair<QString, QString>> &attributes)
+namespace {
+
+// Replaces the workbook's empty element `name` with one of the attributes given; none removes it.
+void setEmptyItem(WorkbookData &book, const QString &name, const QVector<QPair<QString, QString>> &attributes)
 {
-    for (int i = d->items.size() - 1; i >= 0; --i) {
-        if (d->items.at(i).name == QLatin1String("fileSharing"))
-            d->items.remove(i);
+    for (int i = book.items.size() - 1; i >= 0; --i) {
+        if (book.items.at(i).name == name)
+            book.items.remove(i);
     }
     if (attributes.isEmpty())
         return;
     QByteArray raw;
     QXmlStreamWriter writer(&raw);
-    writer.writeEmptyElement(QStringLiteral("fileSharing"));
+    writer.writeEmptyElement(name);
     for (const auto &attribute : attributes)
         writer.writeAttribute(attribute.first, attribute.second);
     writer.writeEndDocument();
-    setWorkbookItem(*d, QStringLiteral("fileSharing"), raw);
+    setWorkbookItem(book, name, raw);
+}
+
+} // namespace
+
+void Workbook::setFileSharing(const QVector<QPair<QString, QString>> &attributes)
+{
+    setEmptyItem(*d, QStringLiteral("fileSharing"), attributes);
+}
+
+void Workbook::setWorkbookProtection(const QVector<QPair<QString, QString>> &attributes)
+{
+    setEmptyItem(*d, QStringLiteral("workbookProtection"), attributes);
 }
 
 void Workbook::setDate1904(bool date1904)

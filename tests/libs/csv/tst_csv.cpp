@@ -531,16 +531,19 @@ void TestCsv::fieldsOfEveryLength_data()
 
 void TestCsv::fieldsOfEveryLength()
 {
-    // Runs of plain text are copied and decoded in blocks of 8 and 16: fields of every length up to past 32, with a
-    // Chinese character, a quote, a separator, a line break or a ";" (the separator of one copy) at every place, must
+    // Runs of plain text are copied and decoded in blocks of 8 and 16, and a row's characters are marked in words of
+    // 64: fields of every length up to past 32 and then longer than two words, with a Chinese character, a quote, a
+    // separator, a line break, a ";" (the separator of one copy) or (in UTF-8) a surrogate pair at every place, must
     // be written exactly as the codec encodes them, read back as they were and copied as the writer writes them.
     QFETCH(QString, codec);
     QFETCH(QString, separator);
     QTextCodec *textCodec = QTextCodec::codecForName(codec.toLatin1());
-    const QStringList inserts{"", "中", "\"", separator, "\r\n", "é", ";"};
+    QStringList inserts{"", "中", "\"", separator, "\r\n", "é", ";"};
+    if (codec == "UTF-8")
+        inserts << QString::fromUtf8("😀");
     Rows rows;
     QString expected;
-    for (int length = 0; length <= 40; ++length) {
+    for (int length = 0; length <= 150; length += length < 40 ? 1 : 11) {
         QStringList row;
         for (const QString &insert : inserts) {
             for (int at = 0; at <= length; at += qMax(1, length / 5)) {
@@ -580,10 +583,14 @@ void TestCsv::fieldsOfEveryLength()
             settings.writeSeparator = toSeparator;
             QBuffer out;
             out.open(QIODevice::WriteOnly);
-            QCOMPARE(Csv::Copier::copy(path, out, settings), Csv::Copier::Copied);
             const QString want = dir.filePath("want.csv");
-            QVERIFY(Csv::Writer::write(want, data, toSeparator, "", Csv::Writer::REWRITE, {}, {}, settings.writeCodec));
-            QVERIFY2(out.data() == readBytes(want), qPrintable(QStringLiteral("%1 %2").arg(to, toSeparator)));
+            // Text GBK cannot hold (the surrogate pair) is refused by both.
+            const bool writes = Csv::Writer::write(want, data, toSeparator, "", Csv::Writer::REWRITE, {}, {},
+                                                   settings.writeCodec);
+            QCOMPARE(writes, codec != "UTF-8" || QByteArray(to) != "GBK");
+            QCOMPARE(Csv::Copier::copy(path, out, settings) == Csv::Copier::Copied, writes);
+            if (writes)
+                QVERIFY2(out.data() == readBytes(want), qPrintable(QStringLiteral("%1 %2").arg(to, toSeparator)));
         }
     }
 }

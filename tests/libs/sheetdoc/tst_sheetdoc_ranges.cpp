@@ -222,6 +222,9 @@ private slots:
         QTest::newRow("unknown function of another sheet") << "NOSUCH(Two!A1)" << "" << false;
         QTest::newRow("unknown function naming its own sheet") << "NOSUCH(One!A1)" << "" << true;
         QTest::newRow("defined name") << "SUM(prices)" << "" << false;
+        QTest::newRow("sheet mark inside a text") << "NOSUCH(\"Two!A1\",A1)" << "" << true;
+        QTest::newRow("exponent, boolean, columns of a range") << "NOSUCH(1E5,true,SUM($A:A),$B$2)" << "" << true;
+        QTest::newRow("defined name beside a cell") << "NOSUCH(A1,price_2)" << "" << false;
     }
 
     void formulasWithoutResults()

@@ -16,6 +16,7 @@
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
+#include <SheetDoc.h>
 #include <sheetdoc_xls.h>
 
 #include <QComboBox>
@@ -811,6 +812,77 @@ for sheet in book.sheets():
     print(sheet.name, sheet.visibility, notes, guard)
 )PY"), {written});
         QCOMPARE(read.output.trimmed().split('\n'), expected);
+    }
+
+    // An xls workbook's protection (structure, windows, the password's hash) and its sheets' (with their hash) stay
+    // when it becomes an xlsx: in call mode through the page, in normal mode through the conversion every normal
+    // tool makes of an xls input (SheetDoc::saveAs).
+    void xlsProtectionToXlsx_data()
+    {
+        QTest::addColumn<QString>("office"); // empty: normal mode
+        QTest::addColumn<QString>("book");   // lockStructure, lockWindows, workbookPassword as xlwt is told
+        QTest::addColumn<QString>("expected"); // the xlsx's wb.security, then each sheet's protection, by openpyxl
+        const struct {
+            const char *name, *book, *expected;
+        } books[] = {{"structure with a password", "1 0 abc", "True None CC1A|表 - -|护 True CC8C"},
+                     {"structure without a password", "1 0 -", "True None None|表 - -|护 True CC8C"},
+                     {"windows only", "0 1 -", "None True None|表 - -|护 True CC8C"},
+                     {"nothing locked, a password kept", "0 0 abc", "none|表 - -|护 True CC8C"}};
+        for (const char *office : {"", "Excel", "WPS"})
+            for (const auto &book : books)
+                QTest::addRow("%s: %s", *office ? office : "normal", book.name) << office << book.book << book.expected;
+    }
+
+    void xlsProtectionToXlsx()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, book);
+        QFETCH(QString, expected);
+        const QString in = m_in.path + "/in", out = m_in.path + "/out";
+        QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+        const QString input = in + "/guard.xls";
+        // xlwt writes the globals' PASSWORD empty: the workbook's password is given through its record.
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, xlwt
+from xlwt import BIFFRecords
+structure, windows, password = sys.argv[2].split()
+if password != "-":
+    xlwt.Workbook._Workbook__password_rec = lambda self: BIFFRecords.PasswordRecord(password).get()
+wb = xlwt.Workbook()
+wb.protect = structure == "1"
+wb.wnd_protect = windows == "1"
+wb.add_sheet("表").write(0, 0, "x")
+s = wb.add_sheet("护")
+s.write(0, 0, "p")
+s.protect = True
+s.password = "xyz"
+wb.save(sys.argv[1])
+)"),
+                       {input, book});
+        const QString written = out + "/guard.xlsx";
+        if (office.isEmpty()) {
+            SheetDoc doc(input);
+            QVERIFY(doc.saveAs(written));
+        } else {
+            WorkerCom::defaultOffice = office;
+            auto page = openPage();
+            Prompt::Script prompts;
+            run(page.get(), {input}, "Excel 2007 表格", out, prompts);
+            QCOMPARE(PageTest::promptTexts(prompts).last(), QStringLiteral("提示|任务完成，导出位置：") + out);
+        }
+        TABULON_VERIFY_LINT(written);
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+g = wb.security
+lines = ["%s %s %s" % (g.lockStructure, g.lockWindows, g.workbookPassword) if g else "none"]
+for ws in wb.worksheets:
+    p = ws.protection
+    lines.append("%s %s %s" % (ws.title, p.sheet or "-", p.password or "-"))
+print("|".join(lines))
+)"),
+                       {written});
+        QCOMPARE(read.output.trimmed(), expected);
     }
 };
 
