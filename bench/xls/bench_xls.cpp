@@ -67,7 +67,8 @@ int main(int argc, char **argv)
     // Values only: an empty text is no value (xlrd gives it as it gives an empty cell).
     const auto counts = [valuesOnly](const QVariant &value) {
         return value.isValid()
-               && !(valuesOnly && value.userType() == QMetaType::QString && value.toString().isEmpty());
+               && !(valuesOnly && value.userType() == QMetaType::QString
+                    && static_cast<const QString *>(value.constData())->isEmpty());
     };
     const QString path = QString::fromLocal8Bit(argv[1]);
 

@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -36,6 +37,7 @@ class CopiedSheetCharts;
 class QAbstractItemModel;
 
 namespace Xls {
+class Cell;
 class Workbook;
 class Worksheet;
 } // namespace Xls
@@ -269,6 +271,7 @@ private:
     Xlsx::Format cellFormatCopy(int row, int col) const;
     QVariant readXlsx(int row, int col, int role) const;
     QVariant readXls(int row, int col, int role) const;
+    QVariant xlsCellValue(const Xls::Cell &cell) const; // a stored cell's value, as read() gives it
     Xlsx::Format xlsCellFormat(int row, int col) const;
     Xlsx::Format xlsXfFormat(int xfIndex) const;
     QVariant xlsStoredValue(int row, int col) const;
@@ -311,6 +314,8 @@ private:
         mutable bool cellFormatMade = false;
     };
     QVector<XlsNumberFormat> m_xlsNumberFormats;
+    // The open xls sheet's texts that many of its cells show, by shared-string index, each made once.
+    mutable QHash<quint32, QString> m_xlsRepeatedTexts;
     // How the csv file was read; a save writes it back the same way.
     Csv::ReadReport m_csvRead;
 

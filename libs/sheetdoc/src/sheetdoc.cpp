@@ -200,6 +200,7 @@ void SheetDoc::closeXlsSheet()
 {
     delete m_xlsSheet;
     m_xlsSheet = nullptr;
+    m_xlsRepeatedTexts.clear();
 }
 
 void SheetDoc::closeXlsBook()

@@ -91,6 +91,50 @@ bool isNumberValue(const QVariant &value)
     }
 }
 
+QString xlsText(std::string_view text)
+{
+    // The reader's texts are well-formed UTF-8 of its own making, mostly short: decoded here in one pass into room
+    // for one unit a byte. A malformed sequence, which the reader never makes, goes to fromUtf8. Unlike fromUtf8,
+    // a leading U+FEFF is kept: it is a character of the cell's text, as an xlsx reader and xlrd read it.
+    const int size = int(text.size());
+    if (size == 0)
+        return QString();
+    const auto *p = reinterpret_cast<const uchar *>(text.data());
+    const uchar *const end = p + size;
+    const auto slow = [&] { return QString::fromUtf8(text.data(), size); };
+    QString out(size, Qt::Uninitialized);
+    ushort *const begin = reinterpret_cast<ushort *>(out.data());
+    ushort *o = begin;
+    while (p < end) {
+        const uint c = *p;
+        if (c < 0x80) {
+            *o++ = ushort(c);
+            ++p;
+        } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const uint u = (c & 0x0F) << 12 | uint(p[1] & 0x3F) << 6 | uint(p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return slow();
+            *o++ = ushort(u);
+            p += 3;
+        } else if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *o++ = ushort((c & 0x1F) << 6 | uint(p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xF0 && c < 0xF5 && end - p >= 4 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80
+                   && (p[3] & 0xC0) == 0x80) {
+            const uint u = (c & 0x07) << 18 | uint(p[1] & 0x3F) << 12 | uint(p[2] & 0x3F) << 6 | uint(p[3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return slow();
+            *o++ = ushort(0xD800 + ((u - 0x10000) >> 10));
+            *o++ = ushort(0xDC00 + ((u - 0x10000) & 0x3FF));
+            p += 4;
+        } else {
+            return slow();
+        }
+    }
+    out.truncate(int(o - begin));
+    return out;
+}
+
 QColor xlsPaletteColor(int index, const QColor &fallback)
 {
     if (index >= 0 && index < 8)
@@ -157,11 +201,55 @@ QString SheetDoc::valueText(const QVariant &value)
     }
 }
 
+// Numbers in a date or time format are read as date-times.
+QVariant SheetDoc::xlsCellValue(const Xls::Cell &cell) const
+{
+    switch (cell.type) {
+    case Xls::ValueType::Number:
+        if (cell.xfIndex < m_xlsNumberFormats.size() && m_xlsNumberFormats.at(cell.xfIndex).isDateTime) {
+            const QDateTime when = dateTimeOfSerial(cell.number, m_xlsBook->isDate1904());
+            if (when.isValid())
+                return when;
+        }
+        return cell.number;
+    case Xls::ValueType::Boolean:
+        return cell.number != 0;
+    case Xls::ValueType::Text:
+        if (cell.sharedString != Xls::Cell::NoSharedString && m_xlsSheet
+            && m_xlsSheet->sharedStringShownOften(cell.sharedString)) {
+            auto at = m_xlsRepeatedTexts.constFind(cell.sharedString);
+            if (at == m_xlsRepeatedTexts.constEnd())
+                at = m_xlsRepeatedTexts.insert(cell.sharedString, SheetDocPrivate::xlsText(cell.text()));
+            return *at;
+        }
+        return SheetDocPrivate::xlsText(cell.text());
+    case Xls::ValueType::Error:
+        return SheetDocPrivate::xlsText(cell.text());
+    default:
+        return QVariant(); // a blank cell
+    }
+}
+
 // A formula that brought no result of its own gives the value the formula evaluator computes; one it cannot compute
 // reads as empty, with a warning naming file, sheet, cell and formula.
 QVariant SheetDoc::read(int row, int col, int role) const
 {
     const bool valueRole = role == Qt::DisplayRole || role == Qt::EditRole;
+    if (m_fileType == XlsType && valueRole) {
+        // The read of every cell of a sheet: the cell made once, its value straight from it.
+        Xls::Cell cell;
+        if (!m_xlsSheet || !m_xlsSheet->readCell(row - 1, col - 1, cell))
+            return QVariant();
+        QVariant value = xlsCellValue(cell);
+        // A formula that brought no result reads as an empty text: it gives what it computes, or nothing with a
+        // warning naming it.
+        if (cell.type == Xls::ValueType::Text && cell.text().empty() && lacksStoredResult(*this, row, col)) {
+            auto &doc = const_cast<SheetDoc &>(*this); // the evaluation model and the warning only
+            if (!computedValue(doc, row, col, value))
+                warnUncomputed(doc, doc, row, col, Fate::ReadEmpty);
+        }
+        return value;
+    }
     if (m_fileType == XlsxType || m_fileType == XlsType) {
         QVariant value = m_fileType == XlsxType ? readXlsx(row, col, role) : readXls(row, col, role);
         // A formula that brought no result reads as an xlsx blank or an xls empty text: it gives what it computes,
@@ -258,29 +346,12 @@ QVariant SheetDoc::readXlsx(int row, int col, int role) const
 
 QVariant SheetDoc::readXls(int row, int col, int role) const
 {
-    const std::optional<Xls::Cell> cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : std::nullopt;
-    if (!cell)
+    Xls::Cell stored;
+    if (!m_xlsSheet || !m_xlsSheet->readCell(row - 1, col - 1, stored))
         return roleDefault(role);
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        switch (cell->type) {
-        case Xls::ValueType::Number: {
-            // A number shown as a date or a time is read as one, as in xlsx workbooks.
-            if (cell->xfIndex < m_xlsNumberFormats.size() && m_xlsNumberFormats.at(cell->xfIndex).isDateTime) {
-                const QDateTime when = dateTimeOfSerial(cell->number, m_xlsBook->isDate1904());
-                if (when.isValid())
-                    return when;
-            }
-            return cell->number;
-        }
-        case Xls::ValueType::Boolean:
-            return cell->number != 0;
-        case Xls::ValueType::Text:
-        case Xls::ValueType::Error:
-            return QString::fromUtf8(cell->text().data(), int(cell->text().size()));
-        default:
-            return QVariant(); // a blank cell
-        }
-    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return xlsCellValue(stored);
+    const Xls::Cell *const cell = &stored;
     const Xls::ExtendedFormat *xf = m_xlsBook->xf(cell->xfIndex);
     const Xls::Font *font = xf && xf->fontIndex != 0 ? m_xlsBook->font(xf->fontIndex) : nullptr;
     switch (role) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string_view>
+
 class SheetDoc;
 namespace Xlsx {
 class Workbook;
@@ -25,6 +27,8 @@ extern const QDate FirstSerialDay;
 bool isNumberValue(const QVariant &value);
 // An entry of the Excel 97-2003 palette by colour index (0-7 and 8-63); `fallback` for any other index.
 QColor xlsPaletteColor(int index, const QColor &fallback);
+// A text of the xls reader (UTF-8) as a QString, as QString::fromUtf8 gives it.
+QString xlsText(std::string_view text);
 // An xls sheet reported this tall or this wide may only be padded to the format's limits: its real extent is
 // found from the cells that hold text.
 constexpr int XlsTallSheetRows = 64999;

@@ -359,7 +359,7 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
                 case Xls::ValueType::Number: value = cell.number; break;
                 case Xls::ValueType::Boolean: value = cell.number != 0; break;
                 case Xls::ValueType::Text:
-                case Xls::ValueType::Error: value = QString::fromUtf8(cell.text().data(), int(cell.text().size())); break;
+                case Xls::ValueType::Error: value = SheetDocPrivate::xlsText(cell.text()); break;
                 case Xls::ValueType::Empty: break;
                 }
                 if (!formula.empty() && cell.type == Xls::ValueType::Text && cell.text().empty()

@@ -83,6 +83,8 @@ public:
     ValueType type = ValueType::Empty;
     uint8_t errorCode = 0;   // BIFF error code when type is Error
     double number = 0;       // numbers; booleans as 0 or 1; 0 otherwise
+    static constexpr uint32_t NoSharedString = uint32_t(-1);
+    uint32_t sharedString = NoSharedString; // a LABELSST cell's index in the shared-string table
 
     // A FORMULA record whose cached result is a number.
     bool isFormulaNumeric() const { return recordType == RecordType::Formula && type == ValueType::Number; }
@@ -511,8 +513,13 @@ public:
     // The cell of a record at (row, column); none when no cell record names that position. Cells are made from
     // the sheet's compact index when asked for.
     std::optional<Cell> cell(int row, int column) const;
+    // The same into `cell`, false where no cell is: the form for reading many cells one by one.
+    bool readCell(int row, int column, Cell &cell) const;
     // The cells of one row, sorted by column; empty for rows without cell records.
     CellSpan cellsInRow(int row) const;
+    // Many cells of the sheet (32 or more) show the shared string `index` (Cell::sharedString): worth keeping once
+    // made, where the memory kept for a text seen only a few times costs more than making it again.
+    bool sharedStringShownOften(uint32_t index) const;
 
     const RowInfo &rowInfo(int row) const;     // present == false when the row has no ROW record
     uint16_t defaultRowHeight() const;         // twips: DEFAULTROWHEIGHT, else 255
@@ -546,6 +553,7 @@ private:
     friend class CellSpan::iterator;
     Worksheet(std::shared_ptr<const WorkbookData> book, int index);
     Cell cellAt(size_t index) const;
+    void fillCell(size_t index, Cell &cell) const;
     std::shared_ptr<const WorkbookData> m_book;
     std::unique_ptr<WorksheetData> m_data;
     int m_index;

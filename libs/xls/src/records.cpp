@@ -3,6 +3,7 @@
 #include "bytes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace Xls {
@@ -239,6 +240,44 @@ bool RecordReader::wholeString(const uint8_t *&text, uint32_t &count, bool &wide
     return true;
 }
 
+namespace {
+
+// The characters of a string lying whole in a record as UTF-8 at `o`, which has room for three bytes a character;
+// the end of what was written, or null at a surrogate (left to the careful way).
+char *encodeWhole(const uint8_t *text, uint32_t count, bool wide, char *o)
+{
+    if (wide) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t c = readU16(text + 2 * i);
+            if (c < 0x80) {
+                *o++ = char(c);
+            } else if (c < 0x800) {
+                *o++ = char(0xC0 | (c >> 6));
+                *o++ = char(0x80 | (c & 0x3F));
+            } else if ((c & 0xF800) != 0xD800) {
+                *o++ = char(0xE0 | (c >> 12));
+                *o++ = char(0x80 | ((c >> 6) & 0x3F));
+                *o++ = char(0x80 | (c & 0x3F));
+            } else {
+                return nullptr;
+            }
+        }
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t c = text[i];
+            if (c < 0x80) {
+                *o++ = char(c);
+            } else {
+                *o++ = char(0xC0 | (c >> 6));
+                *o++ = char(0x80 | (c & 0x3F));
+            }
+        }
+    }
+    return o;
+}
+
+} // namespace
+
 void RecordReader::unicodeString(std::string &out)
 {
     // Most strings lie whole in one record without surrogates: those are encoded in one pass into room made for
@@ -249,44 +288,36 @@ void RecordReader::unicodeString(std::string &out)
     if (wholeString(text, count, wide)) {
         const size_t at = out.size();
         out.resize(at + 3 * size_t(count));
-        char *o = out.data() + at;
-        bool plain = true;
-        if (wide) {
-            for (uint32_t i = 0; i < count; ++i) {
-                const uint32_t c = readU16(text + 2 * i);
-                if (c < 0x80) {
-                    *o++ = char(c);
-                } else if (c < 0x800) {
-                    *o++ = char(0xC0 | (c >> 6));
-                    *o++ = char(0x80 | (c & 0x3F));
-                } else if ((c & 0xF800) != 0xD800) {
-                    *o++ = char(0xE0 | (c >> 12));
-                    *o++ = char(0x80 | ((c >> 6) & 0x3F));
-                    *o++ = char(0x80 | (c & 0x3F));
-                } else {
-                    plain = false; // surrogates: the careful way below
-                    break;
-                }
-            }
-        } else {
-            for (uint32_t i = 0; i < count; ++i) {
-                const uint8_t c = text[i];
-                if (c < 0x80) {
-                    *o++ = char(c);
-                } else {
-                    *o++ = char(0xC0 | (c >> 6));
-                    *o++ = char(0x80 | (c & 0x3F));
-                }
-            }
-        }
-        if (plain) {
-            out.resize(size_t(o - out.data()));
+        if (const char *end = encodeWhole(text, count, wide, out.data() + at)) {
+            out.resize(size_t(end - out.data()));
             m_offset += 3 + size_t(count) * (wide ? 2 : 1);
             return;
         }
         out.resize(at);
     }
     string(u16(), &out);
+}
+
+bool RecordReader::unicodeString(char *&out, const char *limit)
+{
+    const uint8_t *text = nullptr;
+    uint32_t count = 0;
+    bool wide = false;
+    if (wholeString(text, count, wide) && size_t(limit - out) >= 3 * size_t(count)) {
+        if (char *end = encodeWhole(text, count, wide, out)) {
+            out = end;
+            m_offset += 3 + size_t(count) * (wide ? 2 : 1);
+            return true;
+        }
+    }
+    // Split over records, rich text, phonetic data, surrogates: the careful way, then copied.
+    std::string careful;
+    string(u16(), &careful);
+    if (m_failed || careful.size() > size_t(limit - out))
+        return false;
+    std::memcpy(out, careful.data(), careful.size());
+    out += careful.size();
+    return true;
 }
 
 void RecordReader::unicodeString(std::u16string &out)

@@ -142,6 +142,9 @@ public:
     // XLUnicodeString (16-bit length) and ShortXLUnicodeString (8-bit length), rich text and phonetic data
     // skipped; appended to `out` as UTF-8.
     void unicodeString(std::string &out);
+    // The same written at `out` (moved past it), never beyond `limit`: false where the string is damaged or would
+    // not fit.
+    bool unicodeString(char *&out, const char *limit);
     void shortUnicodeString(std::string &out) { string(u8(), &out); }
     // The same as UTF-16 code units, appended to `out`: the code points unicodeString() gives (a lone surrogate
     // as U+FFFD), in the same order.

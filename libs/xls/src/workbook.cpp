@@ -233,6 +233,8 @@ OpenError parseGlobals(WorkbookData &book)
             break;
         }
         case Record::Sst: {
+            if (book.sharedText || !book.sharedStringFilled.empty())
+                break; // a second table: the cells index the first
             std::vector<RecordView> segments{record};
             walker.takeContinues(segments);
             RecordReader reader(std::move(segments));
@@ -249,24 +251,25 @@ OpenError parseGlobals(WorkbookData &book)
                 }
                 break;
             }
-            // Every string goes into one buffer: as UTF-8 a character takes at most 3 bytes for the 2 it takes in
-            // the record, and the few that take more grow the buffer. About as many bytes as the records hold are
-            // sure to be filled: those pages are made present at once.
+            // Every string goes into one buffer: as UTF-8 a character takes at most 2 bytes for each byte it
+            // takes in the records (3 for the 2 of a wide one, 2 for the 1 of a narrow one), so the room is made
+            // once and left unfilled; about as many bytes as the records hold are sure to be written: those pages
+            // are made present at once.
             size_t recorded = 0;
             for (const RecordView &segment : reader.segments())
                 recorded += segment.size;
             book.sharedStarts.reserve(std::min<size_t>(unique, recorded / 3) + 1);
-            book.sharedText.reserve(recorded / 2 * 3);
-            preparePages(book.sharedText.data(), std::min(book.sharedText.capacity(), recorded), true);
+            const size_t room = 2 * recorded;
+            book.sharedText.reset(new char[room]);
+            preparePages(book.sharedText.get(), recorded, true);
+            char *const start = book.sharedText.get();
+            char *out = start;
             book.sharedStarts.push_back(0);
-            for (uint32_t i = 0; i < unique && !reader.failed(); ++i) {
-                reader.unicodeString(book.sharedText);
-                if (reader.failed()) {
-                    // A damaged table keeps the strings read so far.
-                    book.sharedText.resize(book.sharedStarts.back());
+            for (uint32_t i = 0; i < unique; ++i) {
+                // A damaged table keeps the strings read so far.
+                if (!reader.unicodeString(out, start + room) || reader.failed())
                     break;
-                }
-                book.sharedStarts.push_back(uint32_t(book.sharedText.size()));
+                book.sharedStarts.push_back(uint32_t(out - start));
             }
             break;
         }

@@ -16,14 +16,14 @@ struct WorkbookData {
     std::vector<Font> fonts;
     // The shared strings, one after the other in one buffer: string i runs from sharedStarts[i] to
     // sharedStarts[i + 1] (sharedStarts holds one entry more than there are strings).
-    std::string sharedText;
+    std::unique_ptr<char[]> sharedText;
     std::vector<uint32_t> sharedStarts;
     size_t sharedStringCount() const { return sharedStarts.empty() ? 0 : sharedStarts.size() - 1; }
     std::string_view sharedString(size_t index) const
     {
         if (index + 1 >= sharedStarts.size())
             return {};
-        return std::string_view(sharedText.data() + sharedStarts[index], sharedStarts[index + 1] - sharedStarts[index]);
+        return std::string_view(sharedText.get() + sharedStarts[index], sharedStarts[index + 1] - sharedStarts[index]);
     }
     // Opened for a listing: no shared string is kept, only whether each has characters.
     bool listing = false;
@@ -110,6 +110,7 @@ struct WorksheetData {
     std::vector<ColumnInfo> columnInfos;
     std::vector<MergedRange> merged;
     std::deque<std::string> texts; // texts of cells that are not shared strings; a deque keeps them in place
+    std::vector<uint8_t> sharedUses; // by shared string: how many LABELSST cells show it, counted up to 255
     int lastRow = -1;
     int lastColumn = -1;
     int defaultColumnWidth = 8;

@@ -49,7 +49,21 @@ public:
     ParseResult run(uint32_t position);
 
 private:
-    CellEntry *addCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value = 0);
+    // The common case inline: the next cell of the row of the last one, records in order, while reading.
+    void addCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value = 0)
+    {
+        const uint32_t key = cellKey(row, column);
+        if (m_appending && column <= MaxColumn && key > m_lastKey && (key ^ m_lastKey) < 0x100) {
+            m_lastKey = key;
+            m_sheet.lastColumn = std::max<int>(m_sheet.lastColumn, column);
+            m_sheet.cells.push_back(CellEntry{value, xf, uint8_t(column), kind});
+            return;
+        }
+        addCellElsewhere(row, column, kind, xf, value);
+    }
+    void addCellElsewhere(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value);
+    // Inlined into the record loop, where nearly every record comes.
+    __attribute__((always_inline)) inline bool valueRecord(const RecordView &record);
     void scanCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint32_t value, uint32_t key);
     void noteValue(int row, int column)
     {
@@ -78,6 +92,7 @@ private:
     // While the records come in order of row and column, rowStarts grows with them; once one does not, the row of
     // every cell is kept here and indexRows() sorts them.
     bool m_ordered = true;
+    bool m_appending = false; // a read (no scan) with cells in order: addCell's quick case may apply
     uint32_t m_lastKey = 0;
     bool m_scannedCell = false;
     // DIMENSIONS counts only for a sheet with cells: an empty sheet may still say it is 1 x 1.
@@ -89,21 +104,23 @@ private:
 };
 
 // Cells are kept in the order of their records; indexRows() sorts them when they came out of order.
-CellEntry *SheetParser::addCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value)
+void SheetParser::addCellElsewhere(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf,
+                                   uint32_t value)
 {
     if (column > MaxColumn)
-        return nullptr;
+        return;
     m_anyCell = true;
     extendRows(row);
     extendColumns(column);
     const uint32_t key = cellKey(row, column);
     if (m_scan) {
         scanCell(row, column, kind, value, key);
-        return nullptr;
+        return;
     }
     std::vector<CellEntry> &cells = m_sheet.cells;
     if (m_ordered && !cells.empty() && key <= m_lastKey) {
         m_ordered = false;
+        m_appending = false;
         m_cellRows.reserve(cells.capacity());
         for (size_t r = 0; r + 1 < m_sheet.rowStarts.size(); ++r)
             m_cellRows.insert(m_cellRows.end(), m_sheet.rowStarts[r + 1] - m_sheet.rowStarts[r], uint16_t(r));
@@ -111,12 +128,13 @@ CellEntry *SheetParser::addCell(uint16_t row, uint16_t column, CellEntry::Kind k
     }
     m_lastKey = key;
     if (m_ordered) {
-        while (m_sheet.rowStarts.size() <= row)
-            m_sheet.rowStarts.push_back(uint32_t(cells.size()));
+        if (m_sheet.rowStarts.size() <= row)
+            m_sheet.rowStarts.resize(size_t(row) + 1, uint32_t(cells.size()));
+        m_appending = true;
     } else {
         m_cellRows.push_back(row);
     }
-    return &cells.emplace_back(CellEntry{value, xf, uint8_t(column), kind});
+    cells.push_back(CellEntry{value, xf, uint8_t(column), kind});
 }
 
 // A scan's cell: `value` as addCell() takes it, but for LABEL and RSTRING whether the text is not empty. Whether a
@@ -205,8 +223,8 @@ void SheetParser::indexRows()
     std::vector<uint16_t>().swap(m_cellRows);
 }
 
-// Reads the cell records; false for a damaged one.
-bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
+// The value records, nearly all a sheet holds, straight to the cells; false for a damaged one.
+bool SheetParser::valueRecord(const RecordView &record)
 {
     const uint8_t *d = record.data;
     const uint16_t size = record.size;
@@ -248,6 +266,39 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
             addCell(row, uint16_t(first + i), CellEntry::MulBlank, readU16(d + 4 + 2 * i));
         return true;
     }
+    case RecordType::LabelSst: {
+        if (size < 10)
+            return false;
+        const uint32_t index = readU32(d + 6);
+        if (index < m_sheet.sharedUses.size() && m_sheet.sharedUses[index] < 255)
+            ++m_sheet.sharedUses[index];
+        addCell(readU16(d), readU16(d + 2), CellEntry::LabelSst, readU16(d + 4), index);
+        return true;
+    }
+    case RecordType::BoolErr:
+        if (size < 8)
+            return false;
+        addCell(readU16(d), readU16(d + 2), CellEntry::BoolErr, readU16(d + 4), uint32_t(d[6]) | uint32_t(d[7]) << 8);
+        return true;
+    default:
+        return true;
+    }
+}
+
+// Reads the cell records; false for a damaged one.
+bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
+{
+    const uint8_t *d = record.data;
+    const uint16_t size = record.size;
+    switch (record.id) {
+    case RecordType::Number:
+    case RecordType::Rk:
+    case RecordType::MulRk:
+    case RecordType::Blank:
+    case RecordType::MulBlank:
+    case RecordType::LabelSst:
+    case RecordType::BoolErr:
+        return valueRecord(record);
     case RecordType::Label:
     case RecordType::RString: {
         if (size < 9)
@@ -264,16 +315,6 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
                     readU16(d + 4), m_scan ? uint32_t(!text.empty()) : keepText(std::move(text)));
         return true;
     }
-    case RecordType::LabelSst:
-        if (size < 10)
-            return false;
-        addCell(readU16(d), readU16(d + 2), CellEntry::LabelSst, readU16(d + 4), readU32(d + 6));
-        return true;
-    case RecordType::BoolErr:
-        if (size < 8)
-            return false;
-        addCell(readU16(d), readU16(d + 2), CellEntry::BoolErr, readU16(d + 4), uint32_t(d[6]) | uint32_t(d[7]) << 8);
-        return true;
     case CellFormula:
     case Record::OldFormula:
         if (size < 20)
@@ -413,7 +454,9 @@ void SheetParser::otherRecord(const RecordView &record)
     case Record::Row:
         if (size >= 16) {
             const uint16_t row = readU16(d);
-            if (m_sheet.rowInfos.size() <= row)
+            if (m_sheet.rowInfos.size() == row)
+                m_sheet.rowInfos.emplace_back();
+            else if (m_sheet.rowInfos.size() < row)
                 m_sheet.rowInfos.resize(size_t(row) + 1);
             RowInfo &info = m_sheet.rowInfos[row];
             info.present = true;
@@ -505,6 +548,8 @@ ParseResult SheetParser::run(uint32_t position)
     if (position >= m_book.stream.size)
         return ParseResult::SeekError;
     m_position = position;
+    if (!m_scan)
+        m_sheet.sharedUses.assign(m_book.sharedStringCount(), 0);
     RecordWalker walker(m_book.stream.data, m_book.stream.size, position);
     RecordView record;
     RecordWalker::Status status = walker.next(record);
@@ -530,7 +575,7 @@ ParseResult SheetParser::run(uint32_t position)
             case RecordType::Blank:
             case RecordType::MulBlank:
                 m_pending = NoResult;
-                if (!cellRecord(record, walker))
+                if (!valueRecord(record))
                     return ParseResult::ParseError;
                 continue;
             default:
@@ -641,33 +686,14 @@ CellSpan Worksheet::cellsInRow(int row) const
     return CellSpan(this, starts[size_t(row)], starts[size_t(row) + 1]);
 }
 
-std::optional<Cell> Worksheet::cell(int row, int column) const
-{
-    const std::vector<uint32_t> &starts = m_data->rowStarts;
-    if (row < 0 || column < 0 || column > MaxColumn || size_t(row) + 1 >= starts.size())
-        return std::nullopt;
-    const std::vector<CellEntry> &cells = m_data->cells;
-    const size_t first = starts[size_t(row)];
-    const size_t last = starts[size_t(row) + 1];
-    // Rows are usually filled from column 0 without gaps: try the direct slot first.
-    if (first + size_t(column) < last && cells[first + size_t(column)].column == column)
-        return cellAt(first + size_t(column));
-    const auto end = cells.begin() + std::ptrdiff_t(last);
-    const auto at = std::lower_bound(cells.begin() + std::ptrdiff_t(first), end, column,
-                                     [](const CellEntry &entry, int col) { return entry.column < col; });
-    if (at == end || at->column != column)
-        return std::nullopt;
-    return cellAt(size_t(at - cells.begin()));
-}
-
-Cell Worksheet::cellAt(size_t index) const
+__attribute__((always_inline)) inline void Worksheet::fillCell(size_t index, Cell &cell) const
 {
     static constexpr uint16_t recordTypes[] = {RecordType::Number,   RecordType::Rk,       RecordType::MulRk,
                                                RecordType::Blank,    RecordType::MulBlank, RecordType::LabelSst,
                                                RecordType::Label,    RecordType::RString,  RecordType::BoolErr,
                                                RecordType::Formula};
     const CellEntry &entry = m_data->cells[index];
-    Cell cell;
+    cell = Cell();
     cell.column = entry.column;
     cell.xfIndex = entry.xf;
     cell.recordType = recordTypes[entry.kind];
@@ -687,6 +713,7 @@ Cell Worksheet::cellAt(size_t index) const
     case CellEntry::LabelSst:
         cell.type = ValueType::Text;
         cell.setText(m_book->sharedString(entry.value));
+        cell.sharedString = entry.value;
         break;
     case CellEntry::Label:
     case CellEntry::RString:
@@ -717,6 +744,46 @@ Cell Worksheet::cellAt(size_t index) const
         break;
     }
     }
+}
+
+std::optional<Cell> Worksheet::cell(int row, int column) const
+{
+    Cell cell;
+    if (!readCell(row, column, cell))
+        return std::nullopt;
+    return cell;
+}
+
+bool Worksheet::readCell(int row, int column, Cell &cell) const
+{
+    const std::vector<uint32_t> &starts = m_data->rowStarts;
+    if (row < 0 || column < 0 || column > MaxColumn || size_t(row) + 1 >= starts.size())
+        return false;
+    const CellEntry *cells = m_data->cells.data();
+    const size_t first = starts[size_t(row)];
+    const size_t last = starts[size_t(row) + 1];
+    // Rows are usually filled from column 0 without gaps: try the direct slot first.
+    size_t index = first + size_t(column);
+    if (index >= last || cells[index].column != column) {
+        const CellEntry *at = std::lower_bound(cells + first, cells + last, column,
+                                               [](const CellEntry &entry, int col) { return entry.column < col; });
+        if (at == cells + last || at->column != column)
+            return false;
+        index = size_t(at - cells);
+    }
+    fillCell(index, cell);
+    return true;
+}
+
+bool Worksheet::sharedStringShownOften(uint32_t index) const
+{
+    return index < m_data->sharedUses.size() && m_data->sharedUses[index] >= 32;
+}
+
+Cell Worksheet::cellAt(size_t index) const
+{
+    Cell cell;
+    fillCell(index, cell);
     return cell;
 }
 

@@ -347,3 +347,13 @@ locale_cells = dimensions(0, len(locale_codes), 0, 1) + b"".join(
     number(r, 0, -1234.5, 16 + r) for r in range(len(locale_codes)))
 save("localeformats.xls", compound({"Workbook": workbook([("Money", locale_cells)], xfs=locale_xfs,
                                                          extra_globals=locale_formats)}))
+
+# MULRK records reaching the last column and past it (the cells past it are dropped), a row whose last cell stands
+# at the last column, and globals holding a second shared-string table after the first (the cells index the first).
+edge_cells = (dimensions(0, 3, 0, 256)
+              + rk(0, 0, rk_int(1))
+              + mulrk(0, 253, [(15, rk_int(c)) for c in range(253, 258)])
+              + mulrk(1, 254, [(15, rk_int(-254)), (15, rk_int(-255))])
+              + labelsst(2, 0, 1) + labelsst(2, 255, 0))
+save("edges.xls", compound({"Workbook": workbook([("E", edge_cells)], strings=["first", "共享"],
+                                                 extra_globals=sst(["second", "other"]))}))

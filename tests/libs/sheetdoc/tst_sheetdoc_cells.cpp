@@ -54,16 +54,17 @@ s.write(10, 0, "")
 s.write(11, 0, "white", xlwt.easyxf("pattern: pattern solid, fore_colour white"))
 x.save(d + "/styled.xls")
 
-# Texts of the shared-string table on two sheets, each written twice: one-byte (Latin-1) and two-byte characters,
-# a character beyond the plane (a surrogate pair), an empty text, and a long one that runs into CONTINUE records.
+# Texts of the shared-string table on two sheets, each written in 40 columns (a text many cells show): one-byte
+# (Latin-1) and two-byte characters, a character beyond the plane (a surrogate pair), an empty text, a long one that
+# runs into CONTINUE records and one beginning with U+FEFF (a character of the text, not a byte-order mark).
 texts = ["caf\u00e9 \u00fcber", "\u5ba2\u6237\u5317\u4eac", "mixed \u00e9 \u884c", "\U0001F600 smile", "",
-         "\u957f" * 5000 + "end"]
+         "\u957f" * 5000 + "end", "\ufeffID 007"]
 x = xlwt.Workbook(encoding="utf-8")
 for name in ("First", "Second"):
     s = x.add_sheet(name)
     for r, t in enumerate(texts):
-        s.write(r, 0, t)
-        s.write(r, 1, t)
+        for c in range(40):
+            s.write(r, c, t)
 x.save(d + "/shared.xls")
 )";
 
@@ -289,12 +290,13 @@ private slots:
     {
         const QStringList texts = {QStringLiteral("café über"), QStringLiteral("客户北京"), QStringLiteral("mixed é 行"),
                                    QString::fromUcs4(U"\U0001F600 smile"), QString(),
-                                   QString(5000, QChar(0x957F)) + QStringLiteral("end")};
+                                   QString(5000, QChar(0x957F)) + QStringLiteral("end"),
+                                   QString(QChar(0xFEFF)) + QStringLiteral("ID 007")};
         SheetDoc doc(path("shared.xls"));
         for (const int sheet : {1, 0, 1}) {
             QVERIFY(doc.openSheet(sheet));
             for (int row = texts.size(); row >= 1; --row) {
-                for (const int col : {2, 1, 2}) {
+                for (const int col : {2, 1, 40, 2}) {
                     const QString expected = texts.at(row - 1);
                     QCOMPARE(doc.readText(row, col), expected);
                     const QVariant value = doc.read(row, col);

@@ -363,6 +363,39 @@ private slots:
         QVERIFY(book->sharedString(2).empty());
     }
 
+    // Cells up to the last column, those past it dropped, and a second shared-string table that changes nothing.
+    void edges()
+    {
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture("edges.xls")));
+        QVERIFY(book);
+        QCOMPARE(book->sharedStringCount(), size_t(2));
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        QCOMPARE(sheet->lastColumn(), 255);
+        QCOMPARE(sheet->cellsInRow(0).size(), size_t(4));
+        const struct {
+            int row, column;
+            double number;
+            const char *text;
+        } expected[] = {{0, 0, 1, nullptr},      {0, 253, 253, nullptr}, {0, 254, 254, nullptr},
+                        {0, 255, 255, nullptr},  {1, 254, -254, nullptr}, {1, 255, -255, nullptr},
+                        {2, 0, 0, "共享"},       {2, 255, 0, "first"}};
+        for (const auto &e : expected) {
+            Xls::Cell cell;
+            QVERIFY2(sheet->readCell(e.row, e.column, cell), qPrintable(QStringLiteral("%1,%2").arg(e.row).arg(e.column)));
+            if (e.text) {
+                QCOMPARE(cell.type, Xls::ValueType::Text);
+                QCOMPARE(std::string(cell.text()), std::string(e.text));
+            } else {
+                QCOMPARE(cell.number, e.number);
+            }
+        }
+        Xls::Cell cell;
+        QVERIFY(!sheet->readCell(0, 252, cell));
+        QVERIFY(!sheet->readCell(0, 256, cell));
+        QVERIFY(!sheet->readCell(1, 253, cell));
+    }
+
     // Every prefix of a real workbook either fails to open or opens and parses, without crashing. xlwt writes the
     // directory into the last sector: a cut before it must fail; a cut inside it that keeps the used entries
     // still opens, its missing tail read as zeros.
