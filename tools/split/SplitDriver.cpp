@@ -57,6 +57,13 @@ void Closing::finish(const TaskOutputs &outputs, const QString &directory) const
     emit m_worker->workerOnError(text);
 }
 
+void nameChartSheets(Worker *worker, const WorkBookInfo &book)
+{
+    for (const SheetInfo &chart : book.chartSheets)
+        emit worker->workerWarning(QStringLiteral("【%1】中的图表工作表【%2】没有单元格，不单独拆分，已略过")
+                                       .arg(QFileInfo(book.filePath).fileName(), chart.name));
+}
+
 // ---- normal mode
 
 NormalTask::NormalTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory)

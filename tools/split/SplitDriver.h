@@ -25,6 +25,10 @@ namespace SplitDriver {
 
 const QString XlsxSuffix = QStringLiteral(".xlsx");
 
+// A chart sheet has no cells to split (its chart reads other sheets): the split tools name every chart sheet of a
+// workbook, in both modes, once its listed sheets are split.
+void nameChartSheets(Worker *worker, const WorkBookInfo &book);
+
 // Normal mode: the input read through SheetDoc, each piece written into a new xlsx workbook.
 class NormalTask
 {

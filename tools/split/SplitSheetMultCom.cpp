@@ -45,7 +45,14 @@ private:
         return false;
     }
 
-    bool closeBook(const WorkBookInfo &book) override { return exportBook(book); }
+    // A chart sheet goes into no key's workbook: it is named, as the other splits name it.
+    bool closeBook(const WorkBookInfo &book) override
+    {
+        const bool done = exportBook(book);
+        if (done && m_worker->running)
+            SplitDriver::nameChartSheets(m_worker, book);
+        return done;
+    }
 
     // Every listed sheet is grouped first; the copies of the keys are trimmed when the whole book is grouped.
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override { return groupSheet(book, sheet); }

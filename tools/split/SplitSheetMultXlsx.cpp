@@ -39,7 +39,14 @@ private:
         return true;
     }
 
-    bool closeBook(const WorkBookInfo &book) override { return exportBook(book); }
+    // A chart sheet goes into no key's workbook: it is named, as the other splits name it.
+    bool closeBook(const WorkBookInfo &book) override
+    {
+        const bool done = exportBook(book);
+        if (done && m_worker->running)
+            SplitDriver::nameChartSheets(m_worker, book);
+        return done;
+    }
 
     // Every listed sheet is grouped first; the workbooks of its keys are written when the whole book is grouped.
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override { return groupSheet(book, sheet); }

@@ -2,6 +2,7 @@
 #include "Base/UnreadableFiles.h"
 
 #include "Base/ExcelBaseSheet.h"
+#include "tools/split/SplitDriver.h"
 #include "tools/split/WorkerSplitBookXlsx.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
@@ -43,7 +44,7 @@ public:
         return m_loop.run([this](const WorkBookInfo &, const SheetInfo &sheet) { return splitSheet(sheet); },
                           [this](const WorkBookInfo &book) { return openBook(book); },
                           [this](const WorkBookInfo &book) {
-                              namePassedChartSheets(m_worker, m_loop, book);
+                              SplitDriver::nameChartSheets(m_worker, book);
                               // Opened read-only and never saved.
                               if (m_input)
                                   m_input->dynamicCall("Close(Variant)", 0);

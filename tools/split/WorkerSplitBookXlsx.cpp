@@ -1,6 +1,7 @@
 #include "tools/split/WorkerSplitBookXlsx.h"
 
 #include "Base/ExcelBaseSheet.h"
+#include "tools/split/SplitDriver.h"
 #include "workers/RowTeam.h"
 #include "workers/OutputReplace.h"
 #include "workers/SheetListLoop.h"
@@ -22,13 +23,6 @@ SplitBookOutput::SplitBookOutput(NameType nameType, const QString &baseName, con
     } else {
         stem = baseName + QLatin1Char('-') + sheetName;
     }
-}
-
-void namePassedChartSheets(Worker *worker, SheetListLoop &loop, const WorkBookInfo &book)
-{
-    for (const SheetInfo &chart : loop.chartSheetsBefore(book, -1))
-        emit worker->workerWarning(QStringLiteral("【%1】中的图表工作表【%2】没有单元格，不单独拆分，已略过")
-                                       .arg(QFileInfo(book.filePath).fileName(), chart.name));
 }
 
 namespace {
@@ -59,7 +53,7 @@ public:
                           },
                           [this](const WorkBookInfo &book) {
                               m_source.reset();
-                              namePassedChartSheets(m_worker, m_loop, book);
+                              SplitDriver::nameChartSheets(m_worker, book);
                               return true;
                           });
     }
@@ -107,7 +101,7 @@ private:
         } else if (whole) {
             if (!target->addSheetCopy(m_source.get(), sheet.index, wanted))
                 return fail(QStringLiteral("工作表拷贝失败：\n%1\n%2\n%3").arg(book.filePath, sheet.name, path));
-            // One sheet a file: chart sheets are named, not split (namePassedChartSheets), whatever the format.
+            // One sheet a file: chart sheets are named, not split (SplitDriver::nameChartSheets), whatever the format.
             target->leaveCopiedXlsChartSheets();
         } else {
             // The range lands at A1 with its formats and the merged areas inside it.

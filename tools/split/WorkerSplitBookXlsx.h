@@ -20,12 +20,6 @@ struct SplitBookOutput
     SplitBookOutput(NameType nameType, const QString &baseName, const QString &sheetName);
 };
 
-class SheetListLoop;
-
-// A chart sheet makes no workbook of its own (its chart reads other sheets): both workers name the chart sheets of
-// a workbook, once its listed sheets are split.
-void namePassedChartSheets(Worker *worker, SheetListLoop &loop, const WorkBookInfo &book);
-
 class WorkerSplitBookXlsx : public Worker
 {
     Q_OBJECT

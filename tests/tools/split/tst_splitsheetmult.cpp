@@ -8,6 +8,7 @@
 #include "app/ToolFactory.h"
 #include "tests/tools/split/SplitFixtures.h"
 #include "tests/tools/split/SplitPageSupport.h"
+#include "tests/support/chartsheetbook.h"
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
@@ -177,6 +178,8 @@ private slots:
     {
         QVERIFY(m_inputs.isValid());
         writeMultInputs(m_inputs.path());
+        QVERIFY(!ChartSheetBook::place(QStringLiteral("xlsx"), m_inputs.path()).isEmpty());
+        QVERIFY(!ChartSheetBook::place(QStringLiteral("xls"), m_inputs.path()).isEmpty());
     }
 
     void cleanup()
@@ -263,6 +266,20 @@ private slots:
                 << QStringList{"staff/A.xlsx|staff|A2|a", "staff/A.xlsx|staff|A3|c", "staff/A.xlsx|staff|A4|total",
                                "staff/A.xlsx|staff|maxRow|4", "staff/B.xlsx|staff|A2|b", "staff/B.xlsx|staff|maxRow|3"}
                 << QStringList{};
+            // A chart sheet goes into no key's workbook and is named, whatever the format.
+            const QString chartLine = QStringLiteral("【%1】中的图表工作表【%2】没有单元格，不单独拆分，已略过");
+            QTest::addRow("%s: an xlsx chart sheet named", tag.constData())
+                << office << "chartsheet01.xlsx" << QVector<int>{1} << "" << Choice{1, 0, false, 0}
+                << QStringList{"chartsheet01/2.xlsx", "chartsheet01/3.xlsx", "chartsheet01/4.xlsx", "chartsheet01/5.xlsx"}
+                << QStringList{"chartsheet01/2.xlsx||sheets|Sheet1", "chartsheet01/5.xlsx|Sheet1|C2|15"}
+                << QStringList{chartLine.arg("chartsheet01.xlsx", "Chart1")};
+            QStringList xlsCharts;
+            for (const char *chart : {"趋势", "柱形图", "饼图", "面积"})
+                xlsCharts << chartLine.arg("chartsheets.xls", QString::fromUtf8(chart));
+            QTest::addRow("%s: xls chart sheets named", tag.constData())
+                << office << "chartsheets.xls" << QVector<int>{1} << "" << Choice{1, 0, false, 0}
+                << QStringList{"chartsheets/1月.xlsx", "chartsheets/2月.xlsx", "chartsheets/3月.xlsx", "chartsheets/4月.xlsx"}
+                << QStringList{"chartsheets/1月.xlsx||sheets|Data", "chartsheets/4月.xlsx|Data|B2|40"} << xlsCharts;
         }
         QTest::newRow("normal: a range from column C")
             << QString() << "宽.xlsx" << QVector<int>{3} << "1,3,3,3" << Choice{1, 0, false, 0}
