@@ -321,11 +321,6 @@ int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
     // The dialog's report comes before exec returns; nothing may reach `chosen` afterwards.
     QObject::disconnect(dialog, nullptr, page, nullptr);
     dialog->deleteLater();
-    if (chosen >= 0 && doc->isChartSheet(chosen)) {
-        Prompt::information(page, QStringLiteral("提示"),
-                            QStringLiteral("【%1】的图表工作表【%2】没有单元格").arg(fileName, doc->sheetName(chosen)));
-        return -1;
-    }
     return chosen;
 }
 

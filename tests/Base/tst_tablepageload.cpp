@@ -242,8 +242,13 @@ void TablePageLoadTest::chartSheetsAreNotOffered()
     const QString path = ChartSheetBook::place(format, in.path());
     QVERIFY(!path.isEmpty());
     if (format == QLatin1String("xls")) {
-        onNextModal([](QWidget *modal) { // the sheet choice lists every tab: Data is the second
-            modal->findChild<QTableWidget *>()->item(1, 0)->setCheckState(Qt::Checked);
+        onNextModal([](QWidget *modal) { // the sheet choice lists the sheets with cells: Data and Plain
+            const QTableWidget *table = modal->findChild<QTableWidget *>();
+            QStringList listed;
+            for (int row = 0; row < table->rowCount(); ++row)
+                listed << table->item(row, 1)->text();
+            QCOMPARE(listed, (QStringList{"Data", "Plain"}));
+            table->item(0, 0)->setCheckState(Qt::Checked);
             QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
         });
     }

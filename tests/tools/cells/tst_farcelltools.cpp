@@ -262,8 +262,15 @@ private slots:
         const QString cleanIn = copyOf(QStringLiteral("none"), cleanOut);
         const QString farIn = copyOf(far, farOut);
         const Outcome clean = runTool(tool, mode, cleanIn, cleanOut);
-        QVERIFY2(clean.errors.isEmpty(), qPrintable(clean.errors.join('\n')));
         const Outcome stray = runTool(tool, mode, farIn, farOut);
+        if (tool == QLatin1String("remove empty")) {
+            // The table has no empty line: the far cell must not make the tool find any, or walk to it.
+            QVERIFY2(clean.errors.join('\n').contains(QStringLiteral("无需处理")), qPrintable(clean.errors.join('\n')));
+            QCOMPARE(stray.errors, clean.errors);
+            QVERIFY(!QFile::exists(stray.output));
+            return;
+        }
+        QVERIFY2(clean.errors.isEmpty(), qPrintable(clean.errors.join('\n')));
         QVERIFY2(stray.errors.isEmpty(), qPrintable(stray.errors.join('\n')));
         QCOMPARE(stray.warnings, clean.warnings);
         QCOMPARE(stray.finished.size(), 1);

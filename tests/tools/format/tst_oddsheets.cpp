@@ -293,9 +293,15 @@ private slots:
         QVERIFY(!input.isEmpty());
         const QStringList before = sheetsOf(input);
         const Run run = runTool(tool, mode, input, folder.path());
+        QVERIFY2(run.log.filter(QStringLiteral("没有单元格，跳过")).size() >= 1, qPrintable(run.log.join('\n')));
+        if (tool == QLatin1String("remove empty")) {
+            // Its sheets with cells hold no empty line: the workbook is passed with its reasons, left as it was.
+            QVERIFY2(run.errors.join('\n').contains(QStringLiteral("没有处理任何文件")), qPrintable(run.errors.join('\n')));
+            QCOMPARE(sheetsOf(input), before);
+            return;
+        }
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n') + run.log.join('\n')));
         QCOMPARE(run.finished.size(), 1);
-        QVERIFY2(run.log.filter(QStringLiteral("没有单元格，跳过")).size() >= 1, qPrintable(run.log.join('\n')));
         if (format == QLatin1String("xlsx"))
             TABULON_VERIFY_LINT(run.output);
         QCOMPARE(sheetsOf(run.output), before);
