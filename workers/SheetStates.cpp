@@ -1,6 +1,7 @@
 #include "workers/SheetStates.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_xls.h>
 #include <xls.h>
 #include <xlsxsheetprotection.h>
 #include <xlsxworkbook.h>
@@ -39,6 +40,17 @@ void keep(const SheetDoc &source, int index, Xlsx::Worksheet *made)
                                      : nullptr;
     if (from)
         Xlsx::copySheetProtection(*from, *made);
+}
+
+void keepWorkbook(const SheetDoc &source, Xlsx::Workbook &made)
+{
+    if (source.m_xlsBook) {
+        SheetDocXls::keepWorkbookProtection(*source.m_xlsBook, made);
+    } else if (source.m_xlsx) {
+        const Xlsx::Workbook *from = source.m_xlsx->workbook();
+        made.setWorkbookProtection(from->workbookProtection());
+        made.setFileSharing(from->fileSharing());
+    }
 }
 
 } // namespace SheetStates

@@ -4,6 +4,7 @@
 class SheetDoc;
 
 namespace Xlsx {
+class Workbook;
 class Worksheet;
 }
 
@@ -11,5 +12,9 @@ namespace SheetStates {
 
 // Gives `made` the state of sheet `index` (from 0) of `source` and, for an xlsx source, its protection.
 void keep(const SheetDoc &source, int index, Xlsx::Worksheet *made);
+
+// Gives `made` the workbook protection (locked structure or windows, with its password) and the password to
+// modify of `source`, an xlsx or xls workbook.
+void keepWorkbook(const SheetDoc &source, Xlsx::Workbook &made);
 
 } // namespace SheetStates

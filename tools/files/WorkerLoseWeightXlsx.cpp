@@ -192,8 +192,11 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
     const auto save = [&]() {
         if (output.m_xlsx && output.m_xlsx->sheetNames().isEmpty())
             output.openSheet(0); // a workbook holds at least one sheet
-        if (output.m_xlsx)
+        if (output.m_xlsx) {
             output.m_xlsx->workbook()->setActiveSheet(0);
+            // The new workbook stays locked as the input was, with the same passwords.
+            SheetStates::keepWorkbook(source, *output.m_xlsx->workbook());
+        }
         if (!output.save())
             return false;
         unsaved = false;

@@ -61,6 +61,10 @@ struct ObjectList {
 };
 SHEETDOC_EXPORT ObjectList xlsObjectList(const QByteArray &file, int sheet);
 
+// Gives `to` the workbook protection (structure, windows, password hash) and the password to modify of the xls
+// workbook `from`, as an xlsx package writes them.
+SHEETDOC_EXPORT void keepWorkbookProtection(const Xls::Workbook &from, Xlsx::Workbook &to);
+
 // Where a copy put a cell (1-based) of a sheet; false when it did not copy that cell.
 using CellPlace = std::function<bool(int row, int column, int &toRow, int &toColumn)>;
 // Draws into `to` the charts of a parsed xls sheet every cell of which (on that sheet) a copy placing cells by

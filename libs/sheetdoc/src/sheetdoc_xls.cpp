@@ -711,6 +711,11 @@ QStringList buildXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, c
 
 } // namespace
 
+void SheetDocXls::keepWorkbookProtection(const Xls::Workbook &from, Xlsx::Workbook &to)
+{
+    SheetDocPrivate::protectAsXlsWorkbook(from, to);
+}
+
 QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf)
 {
     // A model some of the file's sheets were deleted from (a copy trimmed to one sheet) has lost its chart sheets as

@@ -549,6 +549,8 @@ print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"][
         const QStringList gap{"Sheet1 visible 0 - - -", "图表 visible 0 - 'Sheet1'!$A$2:$A$5,'Sheet1'!$B$1,'Sheet1'!$B$2:$B$5 -"};
         for (const char *office : {"Excel", "WPS"}) {
             QTest::addRow("%s: report", office) << office << "report.xlsx" << report;
+            QTest::addRow("%s: report with a locked structure and passwords", office)
+                << office << "locked.xlsx" << report;
             QTest::addRow("%s: empty row and column under a chart sheet", office) << office << "gap.xlsx" << gap;
             QTest::addRow("%s: xls chart sheets", office) << office << "chartsheets.xls" << QStringList();
             QTest::addRow("%s: xls report with a logo, charts and notes", office)
@@ -562,8 +564,25 @@ print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"][
         QFETCH(QString, fixture);
         QFETCH(QStringList, sheets);
         const QString input = m_in + QLatin1Char('/') + fixture;
-        if (fixture == QLatin1String("report.xlsx")) {
+        if (fixture == QLatin1String("report.xlsx") || fixture == QLatin1String("locked.xlsx")) {
             QVERIFY(TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {"--awkward", input}).ok());
+            // Structure locked with a password. (A password to modify makes call mode refuse to save in place.)
+            if (fixture == QLatin1String("locked.xlsx")) {
+                const TestSupport::ProcessResult locked = TestSupport::runPython(QStringLiteral(R"(
+import sys, zipfile
+path = sys.argv[1]
+with zipfile.ZipFile(path) as z:
+    parts = {i: z.read(i.filename) for i in z.infolist()}
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in parts.items():
+        if info.filename == "xl/workbook.xml":
+            data = data.replace(b"<workbookProtection/>",
+                                b"<workbookProtection workbookPassword=\x22CC1A\x22 lockStructure=\x221\x22/>", 1)
+        z.writestr(info, data)
+)"),
+                                                                                 {input});
+                QVERIFY2(locked.ok(), qPrintable(locked.errors));
+            }
         } else if (fixture == QLatin1String("gap.xlsx")) {
             QVERIFY(makeBook(input, R"(
 from openpyxl.chart import BarChart, Reference
@@ -673,6 +692,23 @@ wb.create_chartsheet("图表").add_chart(chart)
         QCOMPARE(call.warnings, QStringList());
         QCOMPARE(passed(normal.logs), QStringList{"图表工作表【图表】没有单元格，跳过"});
         QCOMPARE(passed(call.logs), passed(normal.logs));
+        // The workbook's protection and password to modify, as openpyxl and the package read them.
+        const auto lockOf = [](const QString &path) {
+            const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, re, zipfile, openpyxl
+s = openpyxl.load_workbook(sys.argv[1]).security
+xml = zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml").decode()
+sharing = re.search(r"<(?:\w+:)?fileSharing\b[^>]*>", xml)
+print(bool(s and s.lockStructure), bool(s and s.lockWindows), s.workbookPassword if s else None,
+      re.findall(r"reservationPassword=\x22([^\x22]*)\x22", sharing.group(0)) if sharing else [])
+)"),
+                                                                           {path});
+            return read.ok() ? read.output.trimmed() : QStringLiteral("<python failed> ") + read.errors;
+        };
+        const QString lock = fixture == QLatin1String("locked.xlsx") ? QStringLiteral("True False CC1A []")
+                                                                      : QStringLiteral("False False None []");
+        QCOMPARE(lockOf(slim), lock);
+        QCOMPARE(lockOf(called), lock);
         if (fixture == QLatin1String("report.xlsx"))
             QVERIFY2(content(slim).contains("C2 n 50 General"), qPrintable(content(slim).join('\n')));
     }
