@@ -6,7 +6,9 @@
 //   bench_tablepages unionrows FILE OUT    多行合并一行: the third column laid side by side per key of the first
 //   bench_tablepages spancells FILE OUT    合并相同单元格: equal neighbours of the first column merged
 //
-// With BENCH_PHASES set, 一行拆分多行 prints the time from the start to each of its steps on standard error.
+// With BENCH_PHASES (or BENCH_STEPS) set, each job prints the time from the start to each of its steps on standard
+// error, with the resident memory after the step and its peak during it.
+#include "../common/PageDriver.h"
 #include "app/AppInfo.h"
 #include "dialogs/Prompt.h"
 #include "tools/format/SpanCells.h"
@@ -14,6 +16,7 @@
 #include "tools/split/SplitRows.h"
 
 #include <GridStore.h>
+#include <ProcessHeap.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,13 +74,21 @@ int fail(const char *what)
 static QElapsedTimer phaseClock;
 static void phase(const char *name)
 {
-    if (qEnvironmentVariableIsSet("BENCH_PHASES"))
-        std::fprintf(stderr, "%8.1f ms  %s\n", phaseClock.nsecsElapsed() / 1e6, name);
+    if (!qEnvironmentVariableIsSet("BENCH_PHASES") && !qEnvironmentVariableIsSet("BENCH_STEPS"))
+        return;
+    std::fprintf(stderr, "%8.1f ms  %s (resident %ld MB, peak %ld MB)\n", phaseClock.nsecsElapsed() / 1e6, name,
+                 PageDriver::residentMB(), PageDriver::peakMB());
+    // The next step's peak starts from what is resident now.
+    if (FILE *refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
 }
 
 int main(int argc, char **argv)
 {
     phaseClock.start();
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     phase("application");
@@ -123,13 +134,17 @@ int main(int argc, char **argv)
         page.slotOnPushButtonImport_1_Clicked();
         if (!waitFor([&] { return !page.isTransferring() && !page.isBusy() && page.model1->rowCount() > 0; }))
             return fail("not loaded");
+        phase("loaded");
         page.transColumns = {2};
         page.slotOnPushButtonTodoClicked();
         if (!waitFor([&] { return !page.isBusy(); }) || page.model2->rowCount() == 0)
             return fail("not converted");
+        phase("converted");
         script.answerPath(output);
         page.slotOnPushButtonExport_2_Clicked();
-        return waitFor([&] { return exported() && !page.isTransferring(); }) ? 0 : fail("not exported");
+        const bool done = waitFor([&] { return exported() && !page.isTransferring(); });
+        phase("exported");
+        return done ? 0 : fail("not exported");
     }
     if (job == "spancells") {
         SpanCells page(appInfoList.at(57));
@@ -138,14 +153,18 @@ int main(int argc, char **argv)
         page.slotOnPushButtonImportClicked();
         if (!waitFor([&] { return !page.isTransferring() && page.model->rowCount() > 0; }))
             return fail("not loaded");
+        phase("loaded");
         if (!triggerHeadMenu(page.tableView, [&page](QPoint at) { page.slotOnHeadViewMenu(at); }, 0,
                              QStringLiteral("合并相同单元格")))
             return fail("no menu");
         if (!waitFor([&] { return !page.isBusy(); }) || page.mergedColumns.isEmpty())
             return fail("not merged");
+        phase("merged");
         script.answerPath(output);
         page.slotOnPushButtonExportClicked();
-        return waitFor([&] { return exported() && !page.isTransferring(); }) ? 0 : fail("not exported");
+        const bool done = waitFor([&] { return exported() && !page.isTransferring(); });
+        phase("exported");
+        return done ? 0 : fail("not exported");
     }
     return fail("unknown job");
 }

@@ -104,6 +104,9 @@ public:
     // The same for a part whose stored bytes are `pieces` one after another (stored.data is not used): a large part
     // made of pieces is written without being copied into one block first.
     bool writeStoredPart(const QString &part, const StoredPart &stored, const QVector<QByteArray> &pieces);
+    // Starts a part stored as `stored` tells (its method, checksum and size; stored.data is not used): write its
+    // stored bytes to the returned device, then call endPart().
+    QIODevice *beginStoredPart(const QString &part, const StoredPart &stored);
     bool commit();
 
 private:

@@ -1,9 +1,11 @@
 #include "xlsxpackage_p.h"
 #include "xlsxxml_p.h"
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -606,6 +608,61 @@ bool openRawDeflate(z_stream &z, int level)
 }
 } // namespace
 
+DeflatedPiece::DeflatedPiece(const DeflatedPiece &other) : crc(other.crc), size(other.size)
+{
+    if (!other.readSpilled([this](const QByteArray &block) {
+            data.append(block);
+            return true;
+        })) {
+        data.clear();
+        lost = true;
+    }
+    lost = lost || other.lost;
+    data.append(other.data);
+}
+
+DeflatedPiece &DeflatedPiece::operator=(const DeflatedPiece &other)
+{
+    if (this != &other)
+        *this = DeflatedPiece(other);
+    return *this;
+}
+
+bool DeflatedPiece::spillFullBlocks()
+{
+    // A few blocks stay in memory: a small sheet never touches the disk.
+    constexpr int keptBlocks = 4;
+    if (data.size() <= keptBlocks)
+        return true;
+    if (!spill) {
+        auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/xlsx-rows-XXXXXX"));
+        if (!file->open())
+            return false;
+        spill = file;
+    }
+    // The last block is still being filled.
+    const int full = data.size() - 1;
+    if (!spill->seek(spilled))
+        return false;
+    qint64 written = 0;
+    for (int i = 0; i < full; ++i) {
+        const QByteArray &block = data.at(i);
+        if (spill->write(block) != block.size()) {
+            // Nothing written counts: the file is cut back to what it held, and the blocks stay here.
+            spill->resize(spilled);
+            return false;
+        }
+        written += block.size();
+    }
+    if (!spill->flush()) {
+        spill->resize(spilled);
+        return false;
+    }
+    spilled += written;
+    data.remove(0, full);
+    return true;
+}
+
 struct PieceDeflater::Stream {
     z_stream z;
     bool open = false;
@@ -628,6 +685,7 @@ bool PieceDeflater::add(const char *data, qint64 size)
     m_piece->crc = quint32(crc32(m_piece->crc, reinterpret_cast<const Bytef *>(data), uInt(size)));
     m_piece->size += size;
     m_ok = deflateIntoBlocks(m_stream->z, data, size, Z_NO_FLUSH, m_piece->data) && m_ok;
+    m_piece->spillFullBlocks();
     return m_ok;
 }
 
@@ -724,20 +782,29 @@ bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &store
     return writeStoredPart(part, stored, {stored.data});
 }
 
-bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &stored, const QVector<QByteArray> &pieces)
+QIODevice *PackageWriter::beginStoredPart(const QString &part, const StoredPart &stored)
 {
     if (!d->ok)
-        return false;
+        return nullptr;
     d->current = std::make_unique<QuaZipFile>(&d->zip);
     QuaZipNewInfo info(part);
     info.dateTime = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
     info.uncompressedSize = ulong(stored.size);
     if (!d->current->open(QIODevice::WriteOnly, info, nullptr, stored.crc, stored.method, Z_DEFAULT_COMPRESSION, true)) {
         d->ok = false;
-        return false;
+        d->current.reset();
+        return nullptr;
     }
+    return d->current.get();
+}
+
+bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &stored, const QVector<QByteArray> &pieces)
+{
+    QIODevice *device = beginStoredPart(part, stored);
+    if (!device)
+        return false;
     for (const QByteArray &piece : pieces) {
-        if (d->ok && d->current->write(piece) != piece.size())
+        if (d->ok && device->write(piece) != piece.size())
             d->ok = false;
     }
     return endPart();
@@ -746,7 +813,7 @@ bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &store
 bool writeSplicedPart(PackageWriter &zip, const QString &part, const QByteArray &head, const DeflatedPiece &piece,
                       const QByteArray &tail, int level)
 {
-    if (!zip.isOpen())
+    if (!zip.isOpen() || piece.lost)
         return false;
     StoredPart stored;
     stored.method = Z_DEFLATED;
@@ -768,12 +835,16 @@ bool writeSplicedPart(PackageWriter &zip, const QString &part, const QByteArray 
     crc = crc32_combine(crc, piece.crc, z_off_t(piece.size));
     stored.crc = quint32(crc32(crc, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())));
     stored.size = head.size() + piece.size + tail.size();
-    QVector<QByteArray> pieces;
-    pieces.reserve(piece.data.size() + 2);
-    pieces.append(front);
-    pieces.append(piece.data);
-    pieces.append(back);
-    return zip.writeStoredPart(part, stored, pieces);
+    QIODevice *device = zip.beginStoredPart(part, stored);
+    if (!device)
+        return false;
+    const auto put = [device](const QByteArray &bytes) { return device->write(bytes) == bytes.size(); };
+    ok = put(front) && piece.readSpilled(put);
+    for (int i = 0; ok && i < piece.data.size(); ++i)
+        ok = put(piece.data.at(i));
+    ok = ok && put(back);
+    // A part cut short leaves the package unusable: it is never committed.
+    return zip.endPart() && ok;
 }
 
 bool PackageWriter::commit()

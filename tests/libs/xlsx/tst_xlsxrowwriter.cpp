@@ -23,6 +23,7 @@ private slots:
     void textsAndPlaces();
     void refusedWrites();
     void mergesOverWrittenRows();
+    void rowsLargerThanHeld();
 
 private:
     QTemporaryDir m_dir;
@@ -384,6 +385,69 @@ void TestXlsxRowWriter::mergesOverWrittenRows()
                                   "      ws['B4'].value, ws['A6'].value, ws['A7'].value)\n"),
                    {path});
     QCOMPARE(result.output.trimmed(), QStringLiteral("['A2:B4', 'A6:A7'] 组1 组2 None 下 None"));
+}
+
+// Texts that hardly deflate: a text of `length` characters, different for every seed.
+QString noisyText(quint32 seed, int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    QString text(length, Qt::Uninitialized);
+    quint32 state = seed * 2654435761u + 1;
+    for (int i = 0; i < length; ++i) {
+        state = state * 1664525u + 1013904223u;
+        text[i] = QLatin1Char(alphabet[state >> 26]);
+    }
+    return text;
+}
+
+// Rows whose deflated form is larger than the few blocks held in memory go to a temporary file as they come and
+// are read back when the part is saved: every row arrives, in order, in a package other programs read; a copy of
+// the workbook made before the save (which reads the spilled rows back) saves the same rows.
+void TestXlsxRowWriter::rowsLargerThanHeld()
+{
+    constexpr int Rows = 40000;
+    constexpr int Length = 200; // 8 MB of text, about 6 MB deflated
+    const QString path = m_dir.filePath(QStringLiteral("large.xlsx"));
+    const QString copied = m_dir.filePath(QStringLiteral("large-copy.xlsx"));
+    {
+        Document doc;
+        QVERIFY(doc.addSheet(QStringLiteral("表")));
+        QVERIFY(doc.currentWorksheet()->write(1, 1, QStringLiteral("标题")));
+        {
+            RowWriter writer(doc.currentWorksheet());
+            for (int r = 0; r < Rows; ++r) {
+                QVERIFY(writer.beginRow(r + 2));
+                QVERIFY(writer.write(1, noisyText(quint32(r), Length)));
+                QVERIFY(writer.write(2, r));
+            }
+            QVERIFY(writer.finish());
+        }
+        QVERIFY(doc.currentWorksheet()->write(Rows + 2, 1, QStringLiteral("合计")));
+        Document copy(copied, doc);
+        QVERIFY(doc.saveAs(path));
+        QVERIFY(copy.save());
+    }
+    QVERIFY(QFileInfo(path).size() > 5 * 1024 * 1024);
+    for (const QString &file : {path, copied}) {
+        Document read(file);
+        Worksheet *sheet = read.currentWorksheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->dimension(), CellRange(1, 1, Rows + 2, 2));
+        for (const int r : {0, 1, 12345, Rows / 2, Rows - 1}) {
+            QCOMPARE(sheet->read(r + 2, 1).toString(), noisyText(quint32(r), Length));
+            QCOMPARE(sheet->read(r + 2, 2).toInt(), r);
+        }
+        QCOMPARE(sheet->read(Rows + 2, 1), QVariant(QStringLiteral("合计")));
+    }
+    TABULON_VERIFY_LINT(path);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).active\n"
+                                  "rows = list(ws.iter_rows(min_row=2, values_only=True))\n"
+                                  "assert [r[1] for r in rows[:-1]] == list(range(len(rows) - 1)), 'numbers out of order'\n"
+                                  "print(len(rows), len(set(r[0] for r in rows)), rows[-1][0])\n"),
+                   {path});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("%1 %1 合计").arg(Rows + 1));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxRowWriter)
