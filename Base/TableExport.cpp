@@ -187,7 +187,14 @@ Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, co
 }
 
 CellFormats::CellFormats(const Xlsx::Format &base)
-    : m_base(base)
+    : m_make([base](const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value) {
+          return cellFormat(base, model, index, value);
+      })
+{
+}
+
+CellFormats::CellFormats(Maker make)
+    : m_make(std::move(make))
 {
 }
 
@@ -196,7 +203,7 @@ const Xlsx::Format &CellFormats::of(const GridStore *grid, int row, int column, 
     const QVariant &value = cell.value;
     const int type = value.userType();
     if (type < 0 || type >= QMetaType::User) {
-        m_last = cellFormat(m_base, grid, grid->index(row, column), value);
+        m_last = m_make(grid, grid->index(row, column), value);
         return m_last;
     }
     // A date and time is shown as a time, a date or both (SheetDoc::numberFormatFor): one kind each, told apart by
@@ -205,7 +212,7 @@ const Xlsx::Format &CellFormats::of(const GridStore *grid, int row, int column, 
     const QPair<const void *, int> key(cell.look(), type << 8 | shown);
     auto found = m_made.constFind(key);
     if (found == m_made.constEnd())
-        found = m_made.insert(key, cellFormat(m_base, grid, grid->index(row, column), value));
+        found = m_made.insert(key, m_make(grid, grid->index(row, column), value));
     return *found;
 }
 

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 #include <xlsxformat.h>
 
 class ExcelBase;
@@ -72,12 +74,17 @@ Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, co
 class CellFormats
 {
 public:
+    // How a format is made for a cell (the model, the cell's index there, its value).
+    using Maker = std::function<Xlsx::Format(const QAbstractItemModel *, const QModelIndex &, const QVariant &)>;
+    // Formats of cellFormat on `base`.
     explicit CellFormats(const Xlsx::Format &base);
+    // Formats of `make`, which must take from a cell only what cellFormat takes (its look and its value's type).
+    explicit CellFormats(Maker make);
     // The format of `cell`, which is the cell (row, column) of `grid`.
     const Xlsx::Format &of(const GridStore *grid, int row, int column, const GridCell &cell);
 
 private:
-    Xlsx::Format m_base;
+    Maker m_make;
     QHash<QPair<const void *, int>, Xlsx::Format> m_made; // by kept look and kind of value
     Xlsx::Format m_last; // the latest made for a value of a type not kept
 };

@@ -3,6 +3,7 @@
 // column as the compare pair and runs "表1表2不同项", "表1表2都有" and table 1's "标记本列重复单元格" through the
 // page, each to its end. It prints, per action, its message and the red rows ("diff1 0 5 9 ...") so run.sh can
 // compare them with the Python script's; the time of the three actions goes to standard error.
+#include "../common/PageDriver.h"
 #include "Base/ExcelBaseView.h"
 #include "dialogs/Prompt.h"
 #include "tools/compare/DiffColumn.h"
@@ -89,7 +90,15 @@ int main(int argc, char **argv)
     QElapsedTimer steps;
     steps.start();
     const auto stepDone = [&steps](const char *name) {
-        std::fprintf(stderr, "%s: %lld ms\n", name, steps.restart());
+        std::fprintf(stderr, "%s: %lld ms (resident %ld MB, peak %ld MB)\n", name, steps.restart(),
+                     PageDriver::residentMB(), PageDriver::peakMB());
+        // The next step's peak starts from what is resident now (the process's own peak is then per step).
+        if (qEnvironmentVariableIsSet("BENCH_STEPS")) {
+            if (FILE *refs = std::fopen("/proc/self/clear_refs", "w")) {
+                std::fputs("5", refs);
+                std::fclose(refs);
+            }
+        }
     };
     auto *page = new DiffColumn(info);
     page->resize(1024, 600);

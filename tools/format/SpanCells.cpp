@@ -8,6 +8,8 @@
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <xlsxworksheet.h>
+#include <xlsxworksheetrows.h>
 
 #include <QAction>
 #include <QCursor>
@@ -15,9 +17,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -295,26 +297,97 @@ void SpanCells::exportWithAllSpans()
                                            sheetName, {filePath});
     if (!doc)
         return;
-    bool written = doc->copySheetFromModel(model, true);
-    QSet<quint64> covered;
-    const int rows = model->rowCount();
-    const int columns = model->columnCount();
-    for (int c = 0; c < columns && written; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            const int height = tableView->rowSpan(r, c);
-            const int width = tableView->columnSpan(r, c);
-            if ((height < 2 && width < 2) || covered.contains(quint64(r) << 32 | quint32(c)))
-                continue;
-            for (int dr = 0; dr < height; ++dr)
-                for (int dc = 0; dc < width; ++dc)
-                    covered.insert(quint64(r + dr) << 32 | quint32(c + dc));
-            written = doc->mergeCells(Xlsx::CellRange(r + 2, c + 1, r + height + 1, c + width));
-            r += height - 1;
-        }
-    }
+    bool written = writeTableWithSpans(doc);
     QString refusal;
     const bool saved = written && TableExport::save(doc, &refusal);
     const QString path = TableExport::targetOf(doc);
     delete doc;
     TablePage::reportExport(this, saved, refusal, path);
+}
+
+bool SpanCells::writeTableWithSpans(SheetDoc *doc)
+{
+    Xlsx::Worksheet *sheet = doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr;
+    if (!sheet)
+        return false;
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    // The title row, as a copied table has it.
+    for (int c = 0; c < columns; ++c) {
+        Xlsx::Format format = doc->m_headFormat;
+        const QVariant headerFont = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+        if (headerFont.canConvert<QFont>())
+            format.setFont(headerFont.value<QFont>());
+        format.setFontBold(true);
+        format.setFontSize(11);
+        if (!sheet->write(1, c + 1, model->headerData(c, Qt::Horizontal, Qt::DisplayRole), format))
+            return false;
+    }
+    sheet->setRowHeight(1, 20);
+    // Every span of the view, column by column; per column, the spans that cover it, top to bottom.
+    QList<QRect> spans = viewSpans(tableView, rows, columns);
+    std::stable_sort(spans.begin(), spans.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+    QVector<QVector<QRect>> covering(columns);
+    for (const QRect &span : qAsConst(spans)) {
+        for (int c = span.left(); c <= span.right() && c < columns; ++c)
+            covering[c].append(span);
+    }
+    for (QVector<QRect> &list : covering)
+        std::sort(list.begin(), list.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+    QVector<int> nextSpan(columns, 0);
+    // The rows go straight into the sheet's saved form: a large table is never held a second time as the sheet's
+    // cells. One format per look and kind of value. A cell a merged range covers (all but its top-left one) is
+    // written blank in the format of the range's top-left cell, as a merge over written cells leaves it.
+    TableExport::CellFormats formats(&SheetDoc::modelCellFormat);
+    const auto formatAt = [&](int r, int c) -> const Xlsx::Format & {
+        const GridCell *cell = model->item(r, c);
+        return cell ? formats.of(model, r, c, *cell) : doc->m_bodyFormat;
+    };
+    QVector<bool> hiddenColumns(columns, false);
+    {
+        Xlsx::RowWriter writer(sheet);
+        for (int r = 0; r < rows; ++r) {
+            if (!writer.beginRow(r + 2))
+                return false;
+            model->prefetchRow(r + 8);
+            bool hiddenRow = false;
+            for (int c = 0; c < columns; ++c) {
+                const GridCell *cell = model->item(r, c);
+                if (cell) {
+                    hiddenRow = hiddenRow || (cell->hiddenLines & GridCell::HiddenRow);
+                    hiddenColumns[c] = hiddenColumns.at(c) || (cell->hiddenLines & GridCell::HiddenColumn);
+                }
+                const QVector<QRect> &over = covering.at(c);
+                int &next = nextSpan[c];
+                while (next < over.size() && over.at(next).bottom() < r)
+                    ++next;
+                if (next < over.size() && over.at(next).top() <= r
+                    && (r > over.at(next).top() || c > over.at(next).left())) {
+                    writer.write(c + 1, QVariant(), formatAt(over.at(next).top(), over.at(next).left()));
+                    continue;
+                }
+                if (!cell) {
+                    writer.write(c + 1, QVariant(), doc->m_bodyFormat);
+                    continue;
+                }
+                const QVariant &value = cell->value;
+                const Xlsx::Format &format = formats.of(model, r, c, *cell);
+                if (!(cell->error && value.userType() == QMetaType::QString
+                      && writer.writeError(c + 1, value.toString(), format)))
+                    writer.write(c + 1, value, format);
+            }
+            writer.endRow(hiddenRow);
+        }
+        if (!writer.finish())
+            return false;
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (hiddenColumns.at(c))
+            sheet->setColumnHidden(c + 1, true);
+    }
+    QList<Xlsx::CellRange> ranges;
+    ranges.reserve(spans.size());
+    for (const QRect &span : qAsConst(spans))
+        ranges.append(Xlsx::CellRange(span.y() + 2, span.x() + 1, span.y() + span.height() + 1, span.x() + span.width()));
+    return ranges.isEmpty() || doc->mergeCells(ranges);
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class SheetDoc;
 class TableRun;
 
 class SpanCells : public ExcelBaseView
@@ -48,6 +49,7 @@ private:
     void span(int firstRow, int column, int rows);
     // Writes the table and every span of the view (whatever the number of rows) into a new workbook.
     void exportWithAllSpans();
+    bool writeTableWithSpans(SheetDoc *doc);
 
     TableRun *m_run = nullptr;
 };

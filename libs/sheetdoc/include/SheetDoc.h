@@ -135,6 +135,9 @@ public:
     static QFont fontOf(const QVariant &value);
     bool write(int row, int col, const QVariant &value, int role = Qt::DisplayRole);
     bool write(int row, int col, const QVariant &value, const Xlsx::Format &format);
+    // The format copySheetFromModel gives the model's cell at `index` holding `value`: thin borders, its number
+    // format, font, colours and alignment.
+    static Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value);
     // A format describing the cell, for writing it elsewhere.
     Xlsx::Format getCellFormat(int row, int col) const;
     static Xlsx::Format::HorizontalAlignment getHorAlignment(unsigned flags, const QVariant &value);

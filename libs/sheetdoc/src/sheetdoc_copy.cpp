@@ -217,6 +217,11 @@ void SheetDoc::copySheetToModel(QAbstractItemModel *model) const
     }
 }
 
+Xlsx::Format SheetDoc::modelCellFormat(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
+{
+    return ModelCellLook(model, index, value).format();
+}
+
 bool SheetDoc::copySheetFromModel(QAbstractItemModel *model, const bool &hasHead)
 {
     if (!model)

@@ -212,6 +212,8 @@ void SpanCellsTest::exportWritesEverySpan()
     // The merged cells are text cells of the text format "@", which they keep.
     for (int r = 0; r < rows; ++r)
         page->model->setData(r, 1, QStringLiteral("@"), GridStore::NumberFormatRole);
+    // A row hidden in its workbook stays hidden.
+    page->model->setData(4, 0, int(GridCell::HiddenRow), GridStore::HiddenLinesRole);
     menuOn(1, QStringLiteral("合并相同单元格"));
     QCOMPARE(page->tableView->rowSpan(0, 1), 2);
     const QString path = output.filePath(QStringLiteral("spans-%1.xlsx").arg(rows));
@@ -226,11 +228,19 @@ void SpanCellsTest::exportWritesEverySpan()
                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                   "ranges = sorted(ws.merged_cells.ranges, key=lambda r: r.min_row)\n"
                                   "print(len(ranges), ranges[0].coord, ranges[-1].coord, ws['B2'].value, ws['B2'].alignment.horizontal,\n"
-                                  "      ws['B2'].number_format, ws.cell(ranges[-1].min_row, 2).number_format)\n"),
+                                  "      ws['B2'].number_format, ws.cell(ranges[-1].min_row, 2).number_format,\n"
+                                  "      [r for r, d in ws.row_dimensions.items() if d.hidden])\n"
+                                  "import re, zipfile\n"
+                                  "xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+                                  "# a covered cell holds no value of its own\n"
+                                  "print(re.search(r'<c r=\"B3\"[^>]*/>', xml) is not None, re.search(r'<c r=\"A3\"[^>]*/>', xml) is None)\n"),
                    {path});
     const int expected = rows / 2;
     QCOMPARE(result.output.trimmed(),
-             QStringLiteral("%1 B2:B3 B%2:B%3 g0 center @ @").arg(expected).arg(2 * expected).arg(2 * expected + 1));
+             QStringLiteral("%1 B2:B3 B%2:B%3 g0 center @ @ [6]\nTrue True")
+                 .arg(expected)
+                 .arg(2 * expected)
+                 .arg(2 * expected + 1));
 }
 
 // The sorted check runs off the window's thread: the window stays alive, and 取消 ends it with nothing asked or
