@@ -42,13 +42,15 @@ void TableRun::cancel()
         m_steps->m_cancelled = true;
 }
 
-bool TableRun::start(const std::function<void(Steps &)> &work, const std::function<void()> &done)
+bool TableRun::start(const std::function<void(Steps &)> &work, const std::function<void()> &done,
+                     const std::function<void()> &cancelled)
 {
     if (m_steps || !m_loader)
         return false;
     auto steps = std::make_shared<Steps>();
     m_steps = steps;
     m_done = done;
+    m_cancelled = cancelled;
     m_wasEnabled.clear();
     for (const QPointer<QWidget> &widget : qAsConst(m_resting)) {
         m_wasEnabled.append(widget && widget->isEnabled());
@@ -91,7 +93,11 @@ void TableRun::finish(const std::shared_ptr<Steps> &steps)
             m_resting.at(i)->setEnabled(m_wasEnabled.at(i));
     }
     const std::function<void()> done = std::move(m_done);
+    const std::function<void()> cancelled = std::move(m_cancelled);
     m_done = nullptr;
+    m_cancelled = nullptr;
     if (!steps->m_cancelled && done)
         done();
+    else if (steps->m_cancelled && cancelled)
+        cancelled();
 }

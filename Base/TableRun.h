@@ -47,9 +47,10 @@ public:
     bool isActive() const { return m_steps != nullptr; }
     // The user's 取消: the work stops at its next step and its result is dropped.
     void cancel();
-    // Runs `work` on the loader's thread; then, on this object's thread, `done` when the work went through.
-    // A run asked for while one is active is refused (false).
-    bool start(const std::function<void(Steps &)> &work, const std::function<void()> &done);
+    // Runs `work` on the loader's thread; then, on this object's thread, `done` when the work went through, else
+    // `cancelled` (when given). A run asked for while one is active is refused (false).
+    bool start(const std::function<void(Steps &)> &work, const std::function<void()> &done,
+               const std::function<void()> &cancelled = {});
 
     // Tests slow the work down here: called at every step it records.
     static std::function<void()> stepSeam;
@@ -66,4 +67,5 @@ private:
     QTimer *m_timer = nullptr;
     std::shared_ptr<Steps> m_steps;
     std::function<void()> m_done;
+    std::function<void()> m_cancelled;
 };

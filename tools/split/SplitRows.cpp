@@ -20,11 +20,15 @@
 
 namespace {
 
-// A split on its way from the loader's thread to the view: the new table, and per source row its first new row.
+// A split on its way: the shown table, taken out of the view while the loader's thread splits it in place, and
+// per source row its first new row and the first piece of its text (written into the row on the window's thread
+// as the split is shown: until then the table can be put back as it was).
 struct SplitResult
 {
     std::unique_ptr<GridStore> table;
     QVector<int> firstRow; // one more entry than source rows: the end
+    QVector<QString> firstPieces; // null where the row keeps its text
+    bool complete = false;
 };
 
 // The view's spans and row heights, read on the window's thread before the split. Imports give them to tables
@@ -47,54 +51,54 @@ ViewLines readViewLines(const QTableView *view, int rows, int columns)
     return lines;
 }
 
-// Builds the split table: each source row once per piece of its text in `column` (a row whose text gives no
-// piece stays as it is), every cell copied whole, the piece written into the split column as a plain text.
-void buildSplit(const GridStore &source, int column, const QString &separator, SplitResult &result,
-                TableRun::Steps &steps)
+// Splits the table in place: each source row once per piece of its text in `column` (a row whose text gives no
+// piece stays as it is), every cell copied whole, the piece written into the split column as a plain text; the
+// rows themselves keep their text until the split is shown (SplitResult::firstPieces). Cancelled, the table is as
+// it was.
+void buildSplit(int column, const QString &separator, SplitResult &result, TableRun::Steps &steps)
 {
-    const int rows = source.rowCount();
-    const int columns = source.columnCount();
+    GridStore &table = *result.table;
+    const int rows = table.rowCount();
     steps.setTotal(qint64(rows) * 2);
-    QVector<QStringList> pieces(rows);
+    const auto piecesOf = [&separator](const GridCell *cell) {
+        const QString text = cell ? cell->value.toString() : QString();
+        return text.isEmpty() ? QStringList() : text.split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
+    };
+    QVector<int> counts(rows);
     result.firstRow.resize(rows + 1);
+    result.firstPieces.resize(rows);
     int total = 0;
     for (int r = 0; r < rows; ++r) {
         if ((r & 0x3FF) == 0 && !steps.at(r))
             return;
-        const GridCell *cell = source.item(r, column);
-        const QString text = cell ? cell->value.toString() : QString();
-        if (!text.isEmpty())
-            pieces[r] = text.split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
+        const QStringList parts = piecesOf(table.item(r, column));
+        counts[r] = qMax(1, int(parts.size()));
+        if (!parts.isEmpty())
+            result.firstPieces[r] = parts.constFirst();
         result.firstRow[r] = total;
-        total += qMax(1, int(pieces.at(r).size()));
+        total += counts.at(r);
     }
     result.firstRow[rows] = total;
-    GridStore &table = *result.table;
-    table.setColumnCount(columns);
-    table.setHeadList(source.headList());
-    table.setRowCount(total);
-    for (int r = 0; r < rows; ++r) {
-        if ((r & 0x3FF) == 0 && !steps.at(qint64(rows) + r))
-            return;
-        source.prefetchRow(r + 8);
-        const QStringList &parts = pieces.at(r);
-        const int count = qMax(1, int(parts.size()));
-        for (int k = 0; k < count; ++k) {
-            const int target = result.firstRow.at(r) + k;
-            for (int c = 0; c < columns; ++c) {
-                const GridCell *from = source.item(r, c);
-                GridCell *to = table.item(target, c);
-                if (!from || !to)
-                    continue;
-                *to = *from;
-                if (c == column && !parts.isEmpty()) {
-                    to->value = parts.at(k);
-                    to->error = false;
-                }
+    // The pieces of the row being copied.
+    int splitRow = -1;
+    QStringList parts;
+    const bool split = table.repeatRows(
+        counts, [&steps, rows](int r) { return steps.at(qint64(rows) + r); },
+        [&](const QVector<GridCell *> &cells, int source, int copy) {
+            // The copy holds the row's text still (the rows themselves are not the table's meanwhile).
+            GridCell *cell = cells.value(column);
+            if (source != splitRow) {
+                parts = piecesOf(cell);
+                splitRow = source;
             }
-        }
-        pieces[r] = QStringList();
-    }
+            if (cell && copy < parts.size()) {
+                cell->value = parts.at(copy);
+                cell->error = false;
+            }
+        });
+    if (!split)
+        return;
+    result.complete = true;
     steps.at(qint64(rows) * 2);
 }
 
@@ -175,24 +179,32 @@ void SplitRows::splitColumn(int column)
     auto result = std::make_shared<SplitResult>();
     result->table.reset(new GridStore);
     result->table->setCheckable(model->isCheckable());
-    const GridStore *source = model;
     const QString columnName = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     const int rowsBefore = model->rowCount();
+    // The table is split where it lies, not copied: the view shows its titles alone meanwhile.
+    const QStringList heads = model->headList();
+    model->swapContents(*result->table);
+    model->setHeadList(heads);
     // The status tells what runs and how it ended, also while the page waits for the split.
     labelMessage->setText(QStringLiteral("正在拆分：") + columnName);
-    m_run->start([source, column, separator, result](TableRun::Steps &steps) {
-        buildSplit(*source, column, separator, *result, steps);
-        // A cancelled table goes here, away from the window's thread.
-        if (steps.cancelled())
-            result->table.reset();
-    }, [this, result, lines, columnName, rowsBefore] {
+    const auto show = [this, result, lines, column, columnName, rowsBefore] {
+        GridStore &table = *result->table;
+        const QVector<int> &first = result->firstRow;
+        for (int r = 0; r < result->firstPieces.size(); ++r) {
+            if (result->firstPieces.at(r).isNull())
+                continue;
+            if (GridCell *cell = table.item(first.at(r), column)) {
+                cell->value = result->firstPieces.at(r);
+                cell->error = false;
+            }
+        }
+        result->firstPieces = QVector<QString>();
         labelMessage->setText(QStringLiteral("拆分完成：【%1】%2行拆为%3行")
                                   .arg(columnName)
                                   .arg(rowsBefore)
-                                  .arg(result->table->rowCount()));
+                                  .arg(table.rowCount()));
         tableView->clearSpans();
-        model->swapContents(*result->table);
-        const QVector<int> &first = result->firstRow;
+        model->swapContents(table);
         // Each new row is as high as the row it came from; a span covers the new rows of the rows it covered.
         QVector<int> heights;
         for (int r = 0; r < lines.heights.size() && r + 1 < first.size(); ++r) {
@@ -205,8 +217,29 @@ void SplitRows::splitColumn(int column)
             const int bottom = first.value(span.bottom() + 1) - 1;
             tableView->setSpan(top, span.left(), bottom - top + 1, span.width());
         }
-        // The former table goes on the loader's thread, which has nothing else to do now.
+    };
+    const auto dropHeld = [this, result] {
+        // What is left of the held table (its titles) goes on the loader's thread.
         GridStore *former = result->table.release();
         QMetaObject::invokeMethod(worker, [former] { delete former; }, Qt::QueuedConnection);
+    };
+    m_run->start([column, separator, result](TableRun::Steps &steps) {
+        buildSplit(column, separator, *result, steps);
+    }, [show, dropHeld] {
+        show();
+        dropHeld();
+    }, [this, result, lines, show, dropHeld] {
+        if (result->complete) {
+            // Cancelled as the split ended: it is shown, nothing is lost.
+            show();
+        } else {
+            // The table goes back as it was, with its rows' heights and spans.
+            model->swapContents(*result->table);
+            tableView->clearSpans();
+            resizeSections(tableView->verticalHeader(), lines.heights);
+            for (const QRect &span : lines.spans)
+                tableView->setSpan(span.top(), span.left(), span.height(), span.width());
+        }
+        dropHeld();
     });
 }

@@ -190,6 +190,13 @@ public:
                   const QModelIndex &destinationParent, int destination) override;
     bool moveColumns(const QModelIndex &sourceParent, int first, int last,
                      const QModelIndex &destinationParent, int destination) override;
+    // Makes each row r into qMax(1, counts.at(r)) rows in one reset: the row itself (its cells, untouched) followed by
+    // copies of its cells, each copy's cells handed to `fill(cells, source, copy)` (with r, and 1, 2...) as it is
+    // made. For a table nobody shows, filled on another thread: its rows move rather than being copied, so that
+    // the result takes the room of the copies alone. `goOn(r)` is asked every few rows; when it answers false the
+    // table is left as it was and false comes back.
+    bool repeatRows(const QVector<int> &counts, const std::function<bool(int row)> &goOn,
+                    const std::function<void(const QVector<GridCell *> &cells, int source, int copy)> &fill);
     void appendRow(const QList<QVariant> &values);
     void swapRowItems(int a, int b);
 

@@ -1,6 +1,8 @@
 #include "GridStore.h"
 #include "gridstore_rows.h"
 
+#include <limits>
+
 namespace {
 
 // About the heap memory `count` new rows of `columns` cells take beside their cells: the row lists (room for two
@@ -312,4 +314,63 @@ void GridStore::swapRowItems(int a, int b)
     rows[a].swap(rows[b]);
     emit dataChanged(index(qMin(a, b), 0), index(qMax(a, b), header.size() - 1),
                      {Qt::DisplayRole, Qt::CheckStateRole, Qt::TextAlignmentRole});
+}
+
+bool GridStore::repeatRows(const QVector<int> &counts, const std::function<bool(int row)> &goOn,
+                                      const std::function<void(const QVector<GridCell *> &cells, int source, int copy)> &fill)
+{
+    const int count = rows.size();
+    if (counts.size() != count)
+        return false;
+    qint64 total = 0;
+    qint64 copies = 0;
+    for (int r = 0; r < count; ++r) {
+        total += qMax(1, counts.at(r));
+        copies += qint64(qMax(1, counts.at(r)) - 1) * rows.at(r).size();
+    }
+    if (total > std::numeric_limits<int>::max() / 2)
+        return false;
+    announceGathered();
+    QVector<Row> grown;
+    grown.reserve(int(total));
+    const auto undo = [&](int reached) {
+        // The rows taken go back to their places; the copies made of them go.
+        int at = 0;
+        for (int r = 0; r < reached; ++r) {
+            const int made = qMax(1, counts.at(r));
+            rows[r] = std::move(grown[at]);
+            for (int k = 1; k < made; ++k)
+                qDeleteAll(grown.at(at + k));
+            at += made;
+        }
+    };
+    {
+        CellMaker maker(copies);
+        for (int r = 0; r < count; ++r) {
+            if ((r & 0x3FF) == 0 && goOn && !goOn(r)) {
+                undo(r);
+                return false;
+            }
+            const int made = qMax(1, counts.at(r));
+            const int first = grown.size();
+            grown.append(std::move(rows[r]));
+            for (int k = 1; k < made; ++k) {
+                const Row &source = grown.at(first);
+                Row copy;
+                copy.reserve(source.size() + 2);
+                for (const GridCell *cell : source) {
+                    GridCell *twin = maker.make(checkable);
+                    *twin = *cell;
+                    copy.append(twin);
+                }
+                if (fill)
+                    fill(copy, r, k);
+                grown.append(std::move(copy));
+            }
+        }
+    }
+    beginResetModel();
+    rows.swap(grown);
+    endResetModel();
+    return true;
 }

@@ -52,6 +52,9 @@ private slots:
     void appendRow();
     void swapRowItems_data();
     void swapRowItems();
+    void repeatRows_data();
+    void repeatRows();
+    void repeatRowsStoppedMidway();
 };
 
 void TestGridShape::setRowCount_data()
@@ -535,6 +538,100 @@ void TestGridShape::unmadeRows()
     // Fewer rows than it has: rows go as with setRowCount.
     model.setRowCountUnmade(4);
     QCOMPARE(model.rowCount(), 4);
+}
+
+void TestGridShape::repeatRows_data()
+{
+    QTest::addColumn<QVector<int>>("counts");
+    QTest::addColumn<int>("stopAt"); // the row at which goOn answers false; -1 never
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("some rows repeated") << QVector<int>{1, 3, 1, 2, 1, 1} << -1 << "ABBBCDDEF" << QStringList{"reset"};
+    QTest::newRow("none below one") << QVector<int>{0, -2, 1, 1, 1, 2} << -1 << "ABCDEFF" << QStringList{"reset"};
+    QTest::newRow("every row") << QVector<int>{2, 2, 2, 2, 2, 2} << -1 << "AABBCCDDEEFF" << QStringList{"reset"};
+    QTest::newRow("stopped at the start") << QVector<int>{3, 3, 3, 3, 3, 3} << 0 << "ABCDEF" << QStringList();
+    QTest::newRow("wrong number of counts") << QVector<int>{2, 2} << -1 << "ABCDEF" << QStringList();
+}
+
+// Rows made into several: the row itself stays (the same cells), its copies follow it with their own cells holding
+// what it holds, each handed to `fill` once as it is made; stopped, the table is as it was.
+void TestGridShape::repeatRows()
+{
+    QFETCH(QVector<int>, counts);
+    QFETCH(int, stopAt);
+    QFETCH(QString, after);
+    QFETCH(QStringList, log);
+
+    WatchedGrid grid(true);
+    fillLetters(grid);
+    grid.model.item(1, 2)->setBackground(QBrush(Qt::red));
+    grid.model.item(1, 2)->checkState = Qt::Checked;
+    QVector<GridCell *> firstCells;
+    for (int r = 0; r < 6; ++r)
+        firstCells.append(grid.model.item(r, 0));
+    QStringList filled;
+    const bool done = grid.model.repeatRows(
+        counts, [stopAt](int r) { return stopAt < 0 || r < stopAt; },
+        [&filled](const QVector<GridCell *> &cells, int source, int copy) {
+            filled << QStringLiteral("%1.%2").arg(source).arg(copy);
+            cells[1]->value = cells.at(1)->value.toString() + QString::number(copy);
+        });
+    QCOMPARE(done, log == QStringList{"reset"});
+    QCOMPARE(letters(grid), after);
+    QCOMPARE(grid.log, log);
+    QCOMPARE(grid.model.rowCount(), after.size());
+    if (!done) {
+        QCOMPARE(grid.column(1), (QStringList{"a", "b", "c", "d", "e", "f"}));
+        for (int r = 0; r < 6; ++r)
+            QCOMPARE(grid.model.item(r, 0), firstCells.at(r));
+        return;
+    }
+    // Each source row is still there, first of its group, with its own cells and values; its copies carry what
+    // fill wrote and every property of their cells.
+    int row = 0;
+    QStringList expectedFills;
+    for (int r = 0; r < 6; ++r) {
+        QCOMPARE(grid.model.item(row, 0), firstCells.at(r));
+        QCOMPARE(grid.model.data(row, 1).toString(), Letters.at(r).toLower());
+        for (int k = 1; k < qMax(1, counts.at(r)); ++k) {
+            expectedFills << QStringLiteral("%1.%2").arg(r).arg(k);
+            QVERIFY(grid.model.item(row + k, 0) != firstCells.at(r));
+            QCOMPARE(grid.model.data(row + k, 1).toString(), Letters.at(r).toLower() + QString::number(k));
+            QCOMPARE(grid.model.data(row + k, 2), grid.model.data(row, 2));
+            QCOMPARE(grid.model.data(row + k, 2, Qt::BackgroundRole), grid.model.data(row, 2, Qt::BackgroundRole));
+            QCOMPARE(grid.model.data(row + k, 2, Qt::CheckStateRole), grid.model.data(row, 2, Qt::CheckStateRole));
+        }
+        row += qMax(1, counts.at(r));
+    }
+    QCOMPARE(filled, expectedFills);
+}
+
+// Stopped after thousands of rows were made into several, the table gets its own rows back in their places.
+void TestGridShape::repeatRowsStoppedMidway()
+{
+    GridStore grid;
+    grid.setHeadList({"a", "b"});
+    grid.setRowCount(3000);
+    QVector<GridCell *> cells;
+    for (int r = 0; r < 3000; ++r) {
+        grid.item(r, 0)->value = r;
+        cells << grid.item(r, 0) << grid.item(r, 1);
+    }
+    QVector<int> asked;
+    const bool done = grid.repeatRows(QVector<int>(3000, 3), [&asked](int r) {
+        asked << r;
+        return r < 2048;
+    }, [](const QVector<GridCell *> &copy, int, int k) { copy[1]->value = k; });
+    QVERIFY(!done);
+    QCOMPARE(asked, (QVector<int>{0, 1024, 2048}));
+    QCOMPARE(grid.rowCount(), 3000);
+    for (int r = 0; r < 3000; ++r) {
+        QCOMPARE(grid.item(r, 0), cells.at(2 * r));
+        QCOMPARE(grid.item(r, 1), cells.at(2 * r + 1));
+        QCOMPARE(grid.data(r, 0).toInt(), r);
+        QVERIFY(!grid.data(r, 1).isValid());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGridShape)
