@@ -409,8 +409,8 @@ public:
     // has no modify password (the source's record is not kept).
     void setModifyPasswordHash(std::optional<uint16_t> hash) { m_modifyPasswordHash = hash; }
 
-    // The workbook's protection, written as WINDOWPROTECT, PROTECT and PASSWORD in the globals of a workbook without
-    // a source; one with a source keeps the source's own.
+    // The workbook's protection, written as WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV and PROT4REVPASS in the
+    // globals of a workbook without a source; one with a source keeps the source's own.
     using WorkbookProtection = Xls::WorkbookProtection;
     void setWorkbookProtection(const WorkbookProtection &protection) { m_workbookProtection = protection; }
     const WorkbookProtection &workbookProtection() const { return m_workbookProtection; }

@@ -306,8 +306,10 @@ struct ResolvedBook {
     std::vector<uint16_t> sourceNames;
     bool formulasMove = false;
     bool addInSupBook = false;  // the add-in SUPBOOK is written
-    // The source's drawing group with the drawings of copied sheets added, as records (MSODRAWINGGROUP and
-    // CONTINUE) in place of the source's; empty when no copy holds a drawing.
+    // The source's drawing group with the drawings of copied sheets added (its OfficeArt bytes); empty when no copy
+    // holds a drawing. Then with the sheets' own drawings too, as records (MSODRAWINGGROUP and CONTINUE) in place
+    // of the source's; empty when nothing was added.
+    std::vector<uint8_t> mergedDrawingGroup;
     std::vector<uint8_t> drawingGroupRecords;
     // The drawing group of the sheets' own pictures and notes, as records, written before the shared strings.
     std::vector<uint8_t> ownDrawingGroup;
@@ -325,7 +327,8 @@ WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sh
                         WriteProblem &problem);
 
 // Gives the sheets holding pictures or notes of their own drawing and shape ids and makes the drawing group
-// holding the pictures (book.ownDrawingGroup); refuses them beside the source's drawings.
+// holding the pictures: the source's with them added (book.drawingGroupRecords), or one of their own
+// (book.ownDrawingGroup) when the source has none; refuses them on a sheet of the source.
 WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, WriteProblem &problem);
 // The sheet's own pictures and notes: the drawing, OBJ and TXO records, then the NOTE records.
 void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out);

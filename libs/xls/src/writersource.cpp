@@ -561,13 +561,7 @@ WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sh
     setU32(group.data() + 20, uint32_t(clusters.size() + 1));
     setU32(group.data() + 24, shapesSaved);
     setU32(group.data() + 28, drawingsSaved);
-    std::vector<uint8_t> &out = book.drawingGroupRecords;
-    for (size_t at = 0; at < group.size(); at += WriteLimit::RecordData) {
-        const size_t size = std::min<size_t>(WriteLimit::RecordData, group.size() - at);
-        putU16(out, at == 0 ? Id::DrawingGroup : Id::Continue);
-        putU16(out, uint16_t(size));
-        out.insert(out.end(), group.begin() + long(at), group.begin() + long(at + size));
-    }
+    book.mergedDrawingGroup = std::move(group);
     return WriteError::None;
 }
 
