@@ -341,6 +341,8 @@ print(" ".join("%s:%d,%d" % (s.name, r, c) for s in b.sheets() for r, c in sorte
             if (line.startsWith(QLatin1String("blip ")))
                 uses << line.section(' ', 2, 2);
         QCOMPARE(uses, input.isEmpty() ? QStringList({"1"}) : QStringList({"1", "1"}));
+        const TestSupport::ProcessResult ids = TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {target});
+        QCOMPARE(ids.output.trimmed(), QStringLiteral("ok"));
         // Our reader finds each sheet's pictures with their own bytes: the template's logo on 数据, the workbook's on
         // Data.
         QFile written(target), original(book);
