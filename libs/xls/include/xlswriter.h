@@ -367,9 +367,9 @@ public:
     // workbook's sheet `after` (-1: before every sheet), after those placed there before it, under `name` and in
     // `visibility`; one `kept` stays after the sheet that stood before it in the file, as it was. Once set, a chart
     // sheet of the source it does not give is left out. Without it, every one is kept. A `copy` is the chart sheet's
-    // records once more under the tab's name, without those only one sheet may hold; only a chart sheet without a
-    // drawing of its own can have one (canCopyChartSheet): a copy of another fails the save (KeptRecord, "a chart
-    // sheet").
+    // records once more under the tab's name, without those only one sheet may hold, its drawing (if any) under ids
+    // of its own in the file's drawing group; a chart sheet whose drawing cannot be so (no drawing group, a chart
+    // object in it) has none (canCopyChartSheet): a copy of one fails the save (KeptRecord, "a chart sheet").
     struct ChartSheetTab {
         int chart = 0;
         bool kept = false;

@@ -296,6 +296,7 @@ struct ResolvedBook {
         Utf16 name;
         uint8_t visibility = 0;
         bool copy = false;
+        DrawingCopy drawingCopy; // a copy's drawing under ids of its own
     };
     std::vector<ChartTab> chartTabs;
     // What the formulas of kept records (charts, kept formula cells, validations, conditional formats) follow:
@@ -320,7 +321,8 @@ struct ResolvedBook {
     bool recalculateOnOpen = false; // RECALCID names engine 0: the suites compute every formula on opening
 };
 
-// Gives the sheets copied from sheets of the source (WriterSheet::isSourceCopy) drawing and shape ids of their own
+// Gives the sheets and chart sheets copied from the source's (WriterSheet::isSourceCopy, ChartTab::copy) drawing and
+// shape ids of their own
 // and writes the drawing group with them, and points their charts at them (`tabs` of the references set);
 // refuses what a copy cannot carry.
 WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sheets, ResolvedBook &book,
@@ -355,11 +357,11 @@ bool followFormula(uint8_t *tokens, size_t size, const ResolvedBook &book,
                    const std::vector<WriterSheet::Shift> *own, std::string &why, const Retarget *retarget = nullptr,
                    const RelativeBase *relative = nullptr);
 // A chart sheet of the source as it was, its series references following (followFormula); false when one cannot.
-// A `copy` leaves out its CODENAME, which names one sheet only.
+// A `copy` leaves out its CODENAME, which names one sheet only, and its drawing takes the ids of `drawing`.
 bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out,
-                     bool copy = false);
-// Whether a chart sheet of the source can be written twice: it holds no drawing of its own, whose ids are the
-// workbook's.
+                     bool copy = false, const DrawingCopy &drawing = {});
+// Whether a chart sheet of the source can be written twice: a drawing of its own (whose ids are the workbook's)
+// takes ids of its own in the workbook's drawing group, so it needs one, and holds no chart object.
 bool chartSheetCopyable(const SourceBook &source, const SourceBook::Sheet &chart);
 
 // Writes the record header and returns where its size goes; endRecord() fills the size in.

@@ -509,6 +509,24 @@ WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sh
     uint32_t shapesSaved = readable ? readU32(group.data() + 24) : 0;
     uint32_t drawingsSaved = readable ? readU32(group.data() + 28) : 0;
     bool changed = false;
+    // A copy's drawing under a drawing id of its own and clusters taking the place of its original's; the copy's
+    // pictures show the same entries of the store, which count their users.
+    const auto copyDrawing = [&](const SheetDrawing &drawing, DrawingCopy &copy) {
+        copy.drawing = ++lastDrawing;
+        for (uint32_t cluster : drawing.clusters) {
+            const uint32_t used = cluster >= 1 && cluster <= clusters.size() ? clusters[cluster - 1][1] : 1024;
+            clusters.push_back({lastDrawing, used});
+            copy.clusters[cluster] = uint32_t(clusters.size());
+        }
+        spidMax = std::max(spidMax, uint32_t(clusters.size() + 1) << 10);
+        shapesSaved += drawing.shapes;
+        ++drawingsSaved;
+        for (uint32_t picture : drawing.pictures) {
+            if (picture >= 1 && picture <= pictures.size() && pictures[picture - 1] + 28 <= group.size())
+                setU32(group.data() + pictures[picture - 1] + 24, readU32(group.data() + pictures[picture - 1] + 24) + 1);
+        }
+        changed = true;
+    };
     for (ResolvedSheet &resolved : sheets) {
         const WriterSheet &sheet = *resolved.sheet;
         const int from = sheet.sourceSheet();
@@ -528,23 +546,22 @@ WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sh
             problem.detail = "drawings without a drawing group";
             return WriteError::KeptRecord;
         }
-        resolved.drawingCopy.drawing = ++lastDrawing;
-        for (uint32_t cluster : drawing.clusters) {
-            const uint32_t used = cluster >= 1 && cluster <= clusters.size() ? clusters[cluster - 1][1] : 1024;
-            clusters.push_back({lastDrawing, used});
-            resolved.drawingCopy.clusters[cluster] = uint32_t(clusters.size());
-        }
-        spidMax = std::max(spidMax, uint32_t(clusters.size() + 1) << 10);
-        shapesSaved += drawing.shapes;
-        ++drawingsSaved;
-        // The copy's pictures show the same entries of the store, which count their users.
-        for (uint32_t picture : drawing.pictures) {
-            if (picture >= 1 && picture <= pictures.size() && pictures[picture - 1] + 28 <= group.size())
-                setU32(group.data() + pictures[picture - 1] + 24, readU32(group.data() + pictures[picture - 1] + 24) + 1);
-        }
-        changed = true;
+        copyDrawing(drawing, resolved.drawingCopy);
     }
     problem = WriteProblem();
+    // A chart sheet given again with a drawing of its own (Writer::canCopyChartSheet).
+    for (ResolvedBook::ChartTab &tab : book.chartTabs) {
+        if (!tab.copy)
+            continue;
+        const SheetDrawing drawing = sheetDrawing(source, source.sheets[tab.sheet]);
+        if (!drawing.drawn)
+            continue;
+        if (!readable || drawing.chart) {
+            problem.detail = "a chart sheet";
+            return WriteError::KeptRecord;
+        }
+        copyDrawing(drawing, tab.drawingCopy);
+    }
     if (!changed)
         return WriteError::None;
     // The FDGG atom with the new clusters, the container grown by them; then the records, 8,224 bytes a record.

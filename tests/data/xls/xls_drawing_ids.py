@@ -1,4 +1,4 @@
-"""Checks that the drawings of an xls file agree with its drawing group, as the suites need them to open the file
+"""Checks that the drawings of an xls file (its sheets' and chart sheets') agree with its drawing group, as the suites need them to open the file
 without repairing it: each sheet's drawing has an id of its own, each shape an id of its own inside a cluster
 (FIDCL) the drawing group gives that drawing, the group counts the drawings, and each picture store entry counts
 the shapes showing it. Prints "ok", or one line a problem.
@@ -46,8 +46,10 @@ def sheet_drawing(data, pos):
 def main(path):
     book = xlrd.open_workbook(path, on_demand=True)
     data = book.mem
-    group, last = b"", None
+    group, last, sheets = b"", None, []
     for rid, body in records(data, book.base):
+        if rid == 0x0085:  # every sheet, chart sheets among them
+            sheets.append(book.base + struct.unpack_from("<I", body)[0])
         if rid == 0x00EB or (rid == 0x003C and last == 0x00EB):
             group += body
             last = 0x00EB
@@ -56,7 +58,7 @@ def main(path):
         if rid == 0x000A:
             break
     problems, drawings, shapes_of, spids, pictures = [], {}, {}, set(), {}
-    for index, pos in enumerate(book._sh_abs_posn):
+    for index, pos in enumerate(sheets):
         art = sheet_drawing(data, pos)
         if not art:
             continue
