@@ -211,6 +211,8 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
             return QStringLiteral("%1中删除的图片、图表或批注无法从原xls文件的工作表中去掉").arg(sheet);
         if (detail == "pictures or notes on a sheet of the source")
             return QStringLiteral("%1中新加的图片或批注无法写入原xls文件的工作表").arg(sheet);
+        if (detail == "pictures or notes beside an unread drawing group")
+            return QStringLiteral("%1中的图片或批注无法写入：原xls文件的图片库无法读取").arg(sheet);
         if (detail == "drawings without a drawing group")
             return QStringLiteral("%1是复制来的工作表，原文件的图片或形状无法随之复制").arg(sheet);
         return QStringLiteral("%1中的%2无法随插入或删除的行列移动").arg(sheet, keptKind(detail));

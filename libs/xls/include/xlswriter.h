@@ -103,7 +103,9 @@ struct WriteProblem {
     std::string detail; // what is wrong with a formula; the kind of a kept record (KeptRecord: "hyperlinks",
                         // "data validations", "conditional formats", "an autofilter", "label ranges", "protected
                         // ranges or tables", "a chart", "a chart sheet" (its sheet -1), "a note on a deleted line", "a
-                        // picture or shape moved past the last line", "drawings without a drawing group", "pictures or notes on a sheet of the source"); why a kept formula cannot be written
+                        // picture or shape moved past the last line", "drawings without a drawing group", "pictures
+                        // or notes on a sheet of the source", "pictures or notes beside an unread drawing group"); why
+                        // a kept formula cannot be written
                         // (KeptFormula: "copied" (the source has no formula there), "part changed" (another cell of
                         // its array, data table or shared formula was written), "lines moved", "names")
 };
@@ -216,7 +218,8 @@ public:
 
     // A picture over the cells firstRow..lastRow, firstColumn..lastColumn: its encoded bytes (PNG, JPEG or a BMP
     // file), stored as they are, a BMP without its file header as the format keeps bitmaps. False for other image
-    // kinds, which the format does not hold as such. Written only on a sheet without a source sheet.
+    // kinds, which the format does not hold as such. Written only on a sheet without a source sheet (in a workbook
+    // written back from its file, added to the file's drawing group).
     bool addPicture(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn,
                     std::vector<uint8_t> bytes);
     // A note on a cell: its author and text (lines end with '\n'), shown all the time or only under the pointer.

@@ -259,7 +259,7 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
             return WriteError::KeptRecord;
         }
         if (!readable) {
-            problem.detail = "drawings without a drawing group";
+            problem.detail = "pictures or notes beside an unread drawing group";
             return WriteError::KeptRecord;
         }
         for (const WriterSheet::Picture &picture : pictures) {

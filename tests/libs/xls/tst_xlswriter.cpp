@@ -1623,7 +1623,7 @@ for kind in ("PNG", "JPEG", "BMP"):
         QVERIFY(objects.others.empty());
     }
 
-    // Pictures and notes are written only beside no drawing of a source file; a note's limits are the format's.
+    // Pictures and notes are not added to a sheet of a source file; a note's limits are the format's.
     void picturesAndNotesRefused_data()
     {
         QTest::addColumn<int>("kind");
