@@ -321,6 +321,21 @@ struct ResolvedBook {
     bool recalculateOnOpen = false; // RECALCID names engine 0: the suites compute every formula on opening
 };
 
+// A drawing group's OfficeArt bytes as drawings are added to it: the FDGG's counts and clusters of shape ids (FIDCL:
+// drawing id, ids used), and where the picture store and the data of each of its entries begin.
+struct DrawingGroupHead {
+    uint32_t dggLength = 0; // the FDGG's, as read
+    uint32_t spidMax = 0, shapesSaved = 0, drawingsSaved = 0, lastDrawing = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> clusters;
+    size_t store = 0; // 0: none
+    std::vector<size_t> entries;
+};
+// False when the bytes are no drawing group.
+bool readDrawingGroup(const std::vector<uint8_t> &group, DrawingGroupHead &head);
+// Writes the head's counts, and the clusters added to it since it was read, into the group's FDGG, the container
+// grown by them; gives the bytes added.
+size_t writeDrawingGroupHead(std::vector<uint8_t> &group, const DrawingGroupHead &head);
+
 // Gives the sheets and chart sheets copied from the source's (WriterSheet::isSourceCopy, ChartTab::copy) drawing and
 // shape ids of their own
 // and writes the drawing group with them, and points their charts at them (`tabs` of the references set);

@@ -163,44 +163,6 @@ void putNoteText(std::vector<uint8_t> &out, const Utf16 &text)
     endRecord(out, runs);
 }
 
-// A drawing group (its OfficeArt bytes) to add drawings to: the FDGG's counts and clusters of shape ids, and the
-// picture store's entry count. False when the bytes are not one.
-struct GroupHead {
-    uint32_t dggLength = 0;
-    uint32_t spidMax = 0, shapesSaved = 0, drawingsSaved = 0, lastDrawing = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> clusters; // drawing id, shape ids used
-    size_t store = 0;                                    // where the picture store begins; 0: none
-    uint32_t stored = 0;                                 // its entries
-};
-
-bool readGroupHead(const std::vector<uint8_t> &group, GroupHead &head)
-{
-    if (group.size() < 32 || readU16(group.data() + 2) != Art::DggContainer || readU16(group.data() + 10) != Art::Fdgg)
-        return false;
-    head.dggLength = readU32(group.data() + 12);
-    if (head.dggLength < 16 || (head.dggLength - 16) % 8 != 0 || head.dggLength > group.size() - 16)
-        return false;
-    head.spidMax = readU32(group.data() + 16);
-    head.shapesSaved = readU32(group.data() + 24);
-    head.drawingsSaved = readU32(group.data() + 28);
-    for (size_t at = 32; at < 16 + size_t(head.dggLength); at += 8) {
-        head.clusters.push_back({readU32(group.data() + at), readU32(group.data() + at + 4)});
-        head.lastDrawing = std::max(head.lastDrawing, head.clusters.back().first);
-    }
-    for (size_t at = 16 + size_t(head.dggLength); at + 8 <= group.size();) {
-        const uint32_t length = readU32(group.data() + at + 4);
-        if (readU16(group.data() + at + 2) == Art::BStoreContainer) {
-            head.store = at;
-            for (size_t entry = at + 8; entry + 8 <= std::min<size_t>(group.size(), at + 8 + size_t(length));
-                 entry += 8 + size_t(readU32(group.data() + entry + 4)))
-                ++head.stored;
-            break;
-        }
-        at += 8 + size_t(length);
-    }
-    return true;
-}
-
 // A new workbook's drawing group before any drawing joins it: the suites' defaults for new shapes (text fitted,
 // white fill, black line) and the split menu's colours.
 std::vector<uint8_t> emptyGroup()
@@ -228,6 +190,51 @@ void putDrawingGroup(const std::vector<uint8_t> &group, std::vector<uint8_t> &ou
 
 } // namespace
 
+bool readDrawingGroup(const std::vector<uint8_t> &group, DrawingGroupHead &head)
+{
+    if (group.size() < 32 || readU16(group.data() + 2) != Art::DggContainer || readU16(group.data() + 10) != Art::Fdgg)
+        return false;
+    head.dggLength = readU32(group.data() + 12);
+    if (head.dggLength < 16 || (head.dggLength - 16) % 8 != 0 || head.dggLength > group.size() - 16)
+        return false;
+    head.spidMax = readU32(group.data() + 16);
+    head.shapesSaved = readU32(group.data() + 24);
+    head.drawingsSaved = readU32(group.data() + 28);
+    for (size_t at = 32; at < 16 + size_t(head.dggLength); at += 8) {
+        head.clusters.push_back({readU32(group.data() + at), readU32(group.data() + at + 4)});
+        head.lastDrawing = std::max(head.lastDrawing, head.clusters.back().first);
+    }
+    for (size_t at = 16 + size_t(head.dggLength); at + 8 <= group.size();) {
+        const uint32_t length = readU32(group.data() + at + 4);
+        if (readU16(group.data() + at + 2) == Art::BStoreContainer) {
+            head.store = at;
+            for (size_t entry = at + 8; entry + 8 <= std::min<size_t>(group.size(), at + 8 + size_t(length));
+                 entry += 8 + size_t(readU32(group.data() + entry + 4)))
+                head.entries.push_back(entry + 8);
+            break;
+        }
+        at += 8 + size_t(length);
+    }
+    return true;
+}
+
+size_t writeDrawingGroupHead(std::vector<uint8_t> &group, const DrawingGroupHead &head)
+{
+    std::vector<uint8_t> more;
+    for (size_t k = (head.dggLength - 16) / 8; k < head.clusters.size(); ++k) {
+        putU32(more, head.clusters[k].first);
+        putU32(more, head.clusters[k].second);
+    }
+    group.insert(group.begin() + long(16 + head.dggLength), more.begin(), more.end());
+    setU32(group.data() + 4, readU32(group.data() + 4) + uint32_t(more.size()));
+    setU32(group.data() + 12, head.dggLength + uint32_t(more.size()));
+    setU32(group.data() + 16, head.spidMax);
+    setU32(group.data() + 20, uint32_t(head.clusters.size() + 1));
+    setU32(group.data() + 24, head.shapesSaved);
+    setU32(group.data() + 28, head.drawingsSaved);
+    return more.size();
+}
+
 WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, WriteProblem &problem)
 {
     // A workbook written back from its file adds the new drawings to the file's group (after the copies' given
@@ -236,15 +243,14 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
     std::vector<uint8_t> group = !book.mergedDrawingGroup.empty() ? book.mergedDrawingGroup
         : intoSource                                              ? book.source->drawingGroup.data
                                                                   : emptyGroup();
-    GroupHead head;
-    const bool readable = readGroupHead(group, head);
+    DrawingGroupHead head;
+    const bool readable = readDrawingGroup(group, head);
     struct Stored {
         const WriterSheet::Picture *picture;
         uint32_t uses;
     };
     std::vector<Stored> store;
     std::unordered_map<std::string, uint32_t> storeIndex; // by bytes: a picture shown twice is stored once
-    const size_t clustersBefore = head.clusters.size();
     uint32_t lastShape = 0;
     bool drawn = false;
     for (size_t s = 0; s < sheets.size(); ++s) {
@@ -300,37 +306,25 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
         head.shapesSaved += shapes;
         for (const WriterSheet::Picture &picture : pictures) {
             const std::string key(picture.bytes.begin(), picture.bytes.end());
-            const auto [at, added] = storeIndex.emplace(key, uint32_t(head.stored + store.size() + 1));
+            const auto [at, added] = storeIndex.emplace(key, uint32_t(head.entries.size() + store.size() + 1));
             if (added)
                 store.push_back({&picture, 0});
-            ++store[at->second - head.stored - 1].uses;
+            ++store[at->second - head.entries.size() - 1].uses;
             sheet.blips.push_back(at->second);
         }
     }
     problem = WriteProblem();
     if (drawn) {
-        // The new clusters after the group's, the FDGG and its container grown by them.
-        std::vector<uint8_t> more;
-        for (size_t k = clustersBefore; k < head.clusters.size(); ++k) {
-            putU32(more, head.clusters[k].first);
-            putU32(more, head.clusters[k].second);
-        }
-        const size_t fdggEnd = 16 + size_t(head.dggLength);
-        group.insert(group.begin() + long(fdggEnd), more.begin(), more.end());
-        setU32(group.data() + 12, head.dggLength + uint32_t(more.size()));
-        setU32(group.data() + 16, std::max(head.spidMax, lastShape + 1));
-        setU32(group.data() + 20, uint32_t(head.clusters.size() + 1));
-        setU32(group.data() + 24, head.shapesSaved);
-        setU32(group.data() + 28, head.drawingsSaved);
-        size_t grown = more.size();
+        head.spidMax = std::max(head.spidMax, lastShape + 1);
+        const size_t added = writeDrawingGroupHead(group, head);
         // The new pictures at the end of the store, which is made right after the FDGG where the group has none.
         if (!store.empty()) {
             std::vector<uint8_t> entries;
             for (const Stored &stored : store)
                 putBlipEntry(entries, *stored.picture, stored.uses);
-            size_t at = head.store ? head.store + more.size() : 0;
-            if (!at) {
-                at = fdggEnd + more.size();
+            size_t at = head.store ? head.store + added : 16 + size_t(head.dggLength) + added;
+            size_t grown = entries.size();
+            if (!head.store) {
                 std::vector<uint8_t> container;
                 artHeader(container, 0xF, 0, Art::BStoreContainer, 0);
                 group.insert(group.begin() + long(at), container.begin(), container.end());
@@ -338,11 +332,10 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
             }
             const uint32_t length = readU32(group.data() + at + 4);
             group.insert(group.begin() + long(at + 8 + length), entries.begin(), entries.end());
-            setU16(group.data() + at, uint16_t((head.stored + store.size()) << 4 | 0xF));
+            setU16(group.data() + at, uint16_t((head.entries.size() + store.size()) << 4 | 0xF));
             setU32(group.data() + at + 4, length + uint32_t(entries.size()));
-            grown += entries.size();
+            setU32(group.data() + 4, readU32(group.data() + 4) + uint32_t(grown));
         }
-        setU32(group.data() + 4, readU32(group.data() + 4) + uint32_t(grown));
     }
     if (!drawn && book.mergedDrawingGroup.empty())
         return WriteError::None;
