@@ -211,6 +211,8 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
             return QStringLiteral("%1中删除的图片、图表或批注无法从原xls文件的工作表中去掉").arg(sheet);
         if (detail == "pictures or notes on a sheet of the source")
             return QStringLiteral("%1中新加的图片或批注无法写入原xls文件的工作表").arg(sheet);
+        if (detail == "pictures or notes beside an unread drawing group")
+            return QStringLiteral("%1中的图片或批注无法写入：原xls文件的图片库无法读取").arg(sheet);
         if (detail == "drawings without a drawing group")
             return QStringLiteral("%1是复制来的工作表，原文件的图片或形状无法随之复制").arg(sheet);
         return QStringLiteral("%1中的%2无法随插入或删除的行列移动").arg(sheet, keptKind(detail));
@@ -981,7 +983,7 @@ SheetDocXls::ObjectList SheetDocXls::xlsObjectList(const QByteArray &file, int s
 
 // The sheet's pictures and notes into the writer; each other object of its drawing, and a picture in a format the
 // file cannot hold, is named through `leave` ("【Data】中的图表"), which says whether the save goes on without it.
-// A workbook written back from its file's records (`intoFile`) keeps the file's drawings as they are: pictures and
+// A sheet written back from its file's records (`intoFile`) keeps the file's drawings as they are: pictures and
 // notes added to the model are named too.
 static bool writeObjects(const Xlsx::Worksheet &sheet, Xls::WriterSheet &out, const std::function<bool(const QString &)> &leave,
                          bool intoFile)
@@ -1129,7 +1131,7 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
         writtenNames.append(names.value(s));
         Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
         out.setMacroSheet(abstract->sheetType() == Xlsx::AbstractSheet::ST_MacroSheet);
-        if (!writeObjects(*sheet, out, leave, source != nullptr))
+        if (!writeObjects(*sheet, out, leave, source && source->sheets.contains(s)))
             return refuse(unwritable);
         if (source && source->sheets.contains(s)) {
             out.setSourceSheet(source->sheets.value(s), source->copies.contains(s));
@@ -1533,25 +1535,36 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
     }
 
     // The workbook's protection, as the sheets' (a source keeps its own).
+    // Revision tracking kept on has a password of its own, held the same two ways.
     Xls::Writer::WorkbookProtection guard;
-    bool legacyPassword = false, otherPassword = false;
+    bool legacyPassword = false, otherPassword = false, legacyRevisions = false, otherRevisions = false;
+    const auto legacyHash = [](const QString &value, uint16_t &hash) {
+        bool ok = false;
+        const uint read = value.toUInt(&ok, 16);
+        hash = ok && read <= 0xFFFF ? uint16_t(read) : 0;
+        return ok && read <= 0xFFFF;
+    };
     for (const auto &[name, value] : book->workbookProtection()) {
         const bool on = value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         if (name == QLatin1String("lockStructure"))
             guard.structure = on;
         else if (name == QLatin1String("lockWindows"))
             guard.windows = on;
+        else if (name == QLatin1String("lockRevision"))
+            guard.revisions = on;
         else if (name == QLatin1String("workbookHashValue"))
             otherPassword = !value.isEmpty();
-        else if (name == QLatin1String("workbookPassword")) {
-            bool ok = false;
-            const uint hash = value.toUInt(&ok, 16);
-            legacyPassword = ok && hash <= 0xFFFF;
-            guard.passwordHash = legacyPassword ? uint16_t(hash) : 0;
-        }
+        else if (name == QLatin1String("revisionsHashValue"))
+            otherRevisions = !value.isEmpty();
+        else if (name == QLatin1String("workbookPassword"))
+            legacyPassword = legacyHash(value, guard.passwordHash);
+        else if (name == QLatin1String("revisionsPassword"))
+            legacyRevisions = legacyHash(value, guard.revisionsPasswordHash);
     }
     if ((guard.structure || guard.windows) && otherPassword && !legacyPassword
         && !leave(QStringLiteral("工作簿的保护密码")))
+        return refuse(unwritable);
+    if (guard.revisions && otherRevisions && !legacyRevisions && !leave(QStringLiteral("工作簿的修订保护密码")))
         return refuse(unwritable);
     writer.setWorkbookProtection(guard);
 

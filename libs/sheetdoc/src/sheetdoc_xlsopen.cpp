@@ -230,15 +230,19 @@ void SheetDocPrivate::protectAsXlsWorkbook(const Xls::Workbook &book, Xlsx::Work
     if (const std::optional<uint16_t> hash = book.modifyPasswordHash())
         to.setFileSharing({{QStringLiteral("reservationPassword"), legacyHashText(*hash)}});
     const Xls::WorkbookProtection protection = book.workbookProtection();
-    if (!protection.structure && !protection.windows)
+    if (!protection.structure && !protection.windows && !protection.revisions)
         return;
     QVector<QPair<QString, QString>> attributes;
-    if (protection.passwordHash)
+    if (protection.passwordHash && (protection.structure || protection.windows))
         attributes.append({QStringLiteral("workbookPassword"), legacyHashText(protection.passwordHash)});
+    if (protection.revisionsPasswordHash && protection.revisions)
+        attributes.append({QStringLiteral("revisionsPassword"), legacyHashText(protection.revisionsPasswordHash)});
     if (protection.structure)
         attributes.append({QStringLiteral("lockStructure"), QStringLiteral("1")});
     if (protection.windows)
         attributes.append({QStringLiteral("lockWindows"), QStringLiteral("1")});
+    if (protection.revisions)
+        attributes.append({QStringLiteral("lockRevision"), QStringLiteral("1")});
     to.setWorkbookProtection(attributes);
 }
 

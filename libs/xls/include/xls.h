@@ -266,11 +266,14 @@ struct SheetProtection {
 };
 
 // The workbook's protection (WINDOWPROTECT, PROTECT and PASSWORD of the globals): its structure (no sheet added,
-// deleted, moved, renamed, hidden or shown) and its windows, with the 16-bit hash of its password (0: none).
+// deleted, moved, renamed, hidden or shown) and its windows, with the 16-bit hash of its password (0: none); and
+// its revision tracking kept on (PROT4REV, PROT4REVPASS with the hash of its own password).
 struct WorkbookProtection {
     bool structure = false;
     bool windows = false;
     uint16_t passwordHash = 0;
+    bool revisions = false;
+    uint16_t revisionsPasswordHash = 0;
 };
 
 // MERGEDCELLS entry, inclusive.

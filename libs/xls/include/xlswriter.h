@@ -103,7 +103,9 @@ struct WriteProblem {
     std::string detail; // what is wrong with a formula; the kind of a kept record (KeptRecord: "hyperlinks",
                         // "data validations", "conditional formats", "an autofilter", "label ranges", "protected
                         // ranges or tables", "a chart", "a chart sheet" (its sheet -1), "a note on a deleted line", "a
-                        // picture or shape moved past the last line", "drawings without a drawing group", "pictures or notes on a sheet of the source"); why a kept formula cannot be written
+                        // picture or shape moved past the last line", "drawings without a drawing group", "pictures
+                        // or notes on a sheet of the source", "pictures or notes beside an unread drawing group"); why
+                        // a kept formula cannot be written
                         // (KeptFormula: "copied" (the source has no formula there), "part changed" (another cell of
                         // its array, data table or shared formula was written), "lines moved", "names")
 };
@@ -216,7 +218,8 @@ public:
 
     // A picture over the cells firstRow..lastRow, firstColumn..lastColumn: its encoded bytes (PNG, JPEG or a BMP
     // file), stored as they are, a BMP without its file header as the format keeps bitmaps. False for other image
-    // kinds, which the format does not hold as such. Written only on a sheet without a source sheet.
+    // kinds, which the format does not hold as such. Written only on a sheet without a source sheet (in a workbook
+    // written back from its file, added to the file's drawing group).
     bool addPicture(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn,
                     std::vector<uint8_t> bytes);
     // A note on a cell: its author and text (lines end with '\n'), shown all the time or only under the pointer.
@@ -367,9 +370,9 @@ public:
     // workbook's sheet `after` (-1: before every sheet), after those placed there before it, under `name` and in
     // `visibility`; one `kept` stays after the sheet that stood before it in the file, as it was. Once set, a chart
     // sheet of the source it does not give is left out. Without it, every one is kept. A `copy` is the chart sheet's
-    // records once more under the tab's name, without those only one sheet may hold; only a chart sheet without a
-    // drawing of its own can have one (canCopyChartSheet): a copy of another fails the save (KeptRecord, "a chart
-    // sheet").
+    // records once more under the tab's name, without those only one sheet may hold, its drawing (if any) under ids
+    // of its own in the file's drawing group; a chart sheet whose drawing cannot be so (no drawing group, a chart
+    // object in it) has none (canCopyChartSheet): a copy of one fails the save (KeptRecord, "a chart sheet").
     struct ChartSheetTab {
         int chart = 0;
         bool kept = false;
@@ -409,8 +412,8 @@ public:
     // has no modify password (the source's record is not kept).
     void setModifyPasswordHash(std::optional<uint16_t> hash) { m_modifyPasswordHash = hash; }
 
-    // The workbook's protection, written as WINDOWPROTECT, PROTECT and PASSWORD in the globals of a workbook without
-    // a source; one with a source keeps the source's own.
+    // The workbook's protection, written as WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV and PROT4REVPASS in the
+    // globals of a workbook without a source; one with a source keeps the source's own.
     using WorkbookProtection = Xls::WorkbookProtection;
     void setWorkbookProtection(const WorkbookProtection &protection) { m_workbookProtection = protection; }
     const WorkbookProtection &workbookProtection() const { return m_workbookProtection; }

@@ -90,6 +90,14 @@ OpenError parseGlobals(WorkbookData &book)
             if (record.size >= 2)
                 book.protection.passwordHash = readU16(record.data);
             break;
+        case Record::Prot4Rev:
+            if (record.size >= 2)
+                book.protection.revisions = readU16(record.data) != 0;
+            break;
+        case Record::Prot4RevPass:
+            if (record.size >= 2)
+                book.protection.revisionsPasswordHash = readU16(record.data);
+            break;
         case Record::DateMode:
             if (record.size >= 2)
                 book.date1904 = readU16(record.data) == 1;

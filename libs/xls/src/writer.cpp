@@ -1056,7 +1056,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
                 problem.detail = "a chart sheet";
                 return WriteError::KeptRecord;
             }
-            if (!writeChartSheet(chart, book, stream, tab.copy)) {
+            if (!writeChartSheet(chart, book, stream, tab.copy, tab.drawingCopy)) {
                 problem.detail = "a chart sheet";
                 return WriteError::KeptRecord;
             }

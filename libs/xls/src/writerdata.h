@@ -296,6 +296,7 @@ struct ResolvedBook {
         Utf16 name;
         uint8_t visibility = 0;
         bool copy = false;
+        DrawingCopy drawingCopy; // a copy's drawing under ids of its own
     };
     std::vector<ChartTab> chartTabs;
     // What the formulas of kept records (charts, kept formula cells, validations, conditional formats) follow:
@@ -306,8 +307,10 @@ struct ResolvedBook {
     std::vector<uint16_t> sourceNames;
     bool formulasMove = false;
     bool addInSupBook = false;  // the add-in SUPBOOK is written
-    // The source's drawing group with the drawings of copied sheets added, as records (MSODRAWINGGROUP and
-    // CONTINUE) in place of the source's; empty when no copy holds a drawing.
+    // The source's drawing group with the drawings of copied sheets added (its OfficeArt bytes); empty when no copy
+    // holds a drawing. Then with the sheets' own drawings too, as records (MSODRAWINGGROUP and CONTINUE) in place
+    // of the source's; empty when nothing was added.
+    std::vector<uint8_t> mergedDrawingGroup;
     std::vector<uint8_t> drawingGroupRecords;
     // The drawing group of the sheets' own pictures and notes, as records, written before the shared strings.
     std::vector<uint8_t> ownDrawingGroup;
@@ -318,14 +321,31 @@ struct ResolvedBook {
     bool recalculateOnOpen = false; // RECALCID names engine 0: the suites compute every formula on opening
 };
 
-// Gives the sheets copied from sheets of the source (WriterSheet::isSourceCopy) drawing and shape ids of their own
+// A drawing group's OfficeArt bytes as drawings are added to it: the FDGG's counts and clusters of shape ids (FIDCL:
+// drawing id, ids used), and where the picture store and the data of each of its entries begin.
+struct DrawingGroupHead {
+    uint32_t dggLength = 0; // the FDGG's, as read
+    uint32_t spidMax = 0, shapesSaved = 0, drawingsSaved = 0, lastDrawing = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> clusters;
+    size_t store = 0; // 0: none
+    std::vector<size_t> entries;
+};
+// False when the bytes are no drawing group.
+bool readDrawingGroup(const std::vector<uint8_t> &group, DrawingGroupHead &head);
+// Writes the head's counts, and the clusters added to it since it was read, into the group's FDGG, the container
+// grown by them; gives the bytes added.
+size_t writeDrawingGroupHead(std::vector<uint8_t> &group, const DrawingGroupHead &head);
+
+// Gives the sheets and chart sheets copied from the source's (WriterSheet::isSourceCopy, ChartTab::copy) drawing and
+// shape ids of their own
 // and writes the drawing group with them, and points their charts at them (`tabs` of the references set);
 // refuses what a copy cannot carry.
 WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sheets, ResolvedBook &book,
                         WriteProblem &problem);
 
 // Gives the sheets holding pictures or notes of their own drawing and shape ids and makes the drawing group
-// holding the pictures (book.ownDrawingGroup); refuses them beside the source's drawings.
+// holding the pictures: the source's with them added (book.drawingGroupRecords), or one of their own
+// (book.ownDrawingGroup) when the source has none; refuses them on a sheet of the source.
 WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, WriteProblem &problem);
 // The sheet's own pictures and notes: the drawing, OBJ and TXO records, then the NOTE records.
 void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out);
@@ -352,11 +372,11 @@ bool followFormula(uint8_t *tokens, size_t size, const ResolvedBook &book,
                    const std::vector<WriterSheet::Shift> *own, std::string &why, const Retarget *retarget = nullptr,
                    const RelativeBase *relative = nullptr);
 // A chart sheet of the source as it was, its series references following (followFormula); false when one cannot.
-// A `copy` leaves out its CODENAME, which names one sheet only.
+// A `copy` leaves out its CODENAME, which names one sheet only, and its drawing takes the ids of `drawing`.
 bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out,
-                     bool copy = false);
-// Whether a chart sheet of the source can be written twice: it holds no drawing of its own, whose ids are the
-// workbook's.
+                     bool copy = false, const DrawingCopy &drawing = {});
+// Whether a chart sheet of the source can be written twice: a drawing of its own (whose ids are the workbook's)
+// takes ids of its own in the workbook's drawing group, so it needs one, and holds no chart object.
 bool chartSheetCopyable(const SourceBook &source, const SourceBook::Sheet &chart);
 
 // Writes the record header and returns where its size goes; endRecord() fills the size in.

@@ -163,18 +163,96 @@ void putNoteText(std::vector<uint8_t> &out, const Utf16 &text)
     endRecord(out, runs);
 }
 
+// A new workbook's drawing group before any drawing joins it: the suites' defaults for new shapes (text fitted,
+// white fill, black line) and the split menu's colours.
+std::vector<uint8_t> emptyGroup()
+{
+    std::vector<uint8_t> body;
+    artHeader(body, 0, 0, Art::Fdgg, 16);
+    putU32(body, 0);
+    putU32(body, 1);
+    putU32(body, 0);
+    putU32(body, 0);
+    artOptions(body, {{0x00BF, 0x00080008}, {0x0181, 0x08000041}, {0x01C0, 0x08000040}});
+    artHeader(body, 0, 4, Art::SplitMenuColors, 16);
+    for (uint32_t colour : {0x0800000Du, 0x0800000Cu, 0x08000017u, 0x100000F7u})
+        putU32(body, colour);
+    std::vector<uint8_t> group;
+    artHeader(group, 0xF, 0, Art::DggContainer, uint32_t(body.size()));
+    group.insert(group.end(), body.begin(), body.end());
+    return group;
+}
+
+void putDrawingGroup(const std::vector<uint8_t> &group, std::vector<uint8_t> &out)
+{
+    putContinued(out, Id::DrawingGroup, group);
+}
+
 } // namespace
+
+bool readDrawingGroup(const std::vector<uint8_t> &group, DrawingGroupHead &head)
+{
+    if (group.size() < 32 || readU16(group.data() + 2) != Art::DggContainer || readU16(group.data() + 10) != Art::Fdgg)
+        return false;
+    head.dggLength = readU32(group.data() + 12);
+    if (head.dggLength < 16 || (head.dggLength - 16) % 8 != 0 || head.dggLength > group.size() - 16)
+        return false;
+    head.spidMax = readU32(group.data() + 16);
+    head.shapesSaved = readU32(group.data() + 24);
+    head.drawingsSaved = readU32(group.data() + 28);
+    for (size_t at = 32; at < 16 + size_t(head.dggLength); at += 8) {
+        head.clusters.push_back({readU32(group.data() + at), readU32(group.data() + at + 4)});
+        head.lastDrawing = std::max(head.lastDrawing, head.clusters.back().first);
+    }
+    for (size_t at = 16 + size_t(head.dggLength); at + 8 <= group.size();) {
+        const uint32_t length = readU32(group.data() + at + 4);
+        if (readU16(group.data() + at + 2) == Art::BStoreContainer) {
+            head.store = at;
+            for (size_t entry = at + 8; entry + 8 <= std::min<size_t>(group.size(), at + 8 + size_t(length));
+                 entry += 8 + size_t(readU32(group.data() + entry + 4)))
+                head.entries.push_back(entry + 8);
+            break;
+        }
+        at += 8 + size_t(length);
+    }
+    return true;
+}
+
+size_t writeDrawingGroupHead(std::vector<uint8_t> &group, const DrawingGroupHead &head)
+{
+    std::vector<uint8_t> more;
+    for (size_t k = (head.dggLength - 16) / 8; k < head.clusters.size(); ++k) {
+        putU32(more, head.clusters[k].first);
+        putU32(more, head.clusters[k].second);
+    }
+    group.insert(group.begin() + long(16 + head.dggLength), more.begin(), more.end());
+    setU32(group.data() + 4, readU32(group.data() + 4) + uint32_t(more.size()));
+    setU32(group.data() + 12, head.dggLength + uint32_t(more.size()));
+    setU32(group.data() + 16, head.spidMax);
+    setU32(group.data() + 20, uint32_t(head.clusters.size() + 1));
+    setU32(group.data() + 24, head.shapesSaved);
+    setU32(group.data() + 28, head.drawingsSaved);
+    return more.size();
+}
 
 WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, WriteProblem &problem)
 {
+    // A workbook written back from its file adds the new drawings to the file's group (after the copies' given
+    // there, when some sheet copied one): the file's pictures keep their entries and their drawings their ids.
+    const bool intoSource = book.source && !book.source->drawingGroup.data.empty();
+    std::vector<uint8_t> group = !book.mergedDrawingGroup.empty() ? book.mergedDrawingGroup
+        : intoSource                                              ? book.source->drawingGroup.data
+                                                                  : emptyGroup();
+    DrawingGroupHead head;
+    const bool readable = readDrawingGroup(group, head);
     struct Stored {
         const WriterSheet::Picture *picture;
         uint32_t uses;
     };
     std::vector<Stored> store;
     std::unordered_map<std::string, uint32_t> storeIndex; // by bytes: a picture shown twice is stored once
-    std::vector<std::pair<uint32_t, uint32_t>> clusters;  // drawing id, shape ids used
-    uint32_t drawings = 0, shapesSaved = 0, lastShape = 0;
+    uint32_t lastShape = 0;
+    bool drawn = false;
     for (size_t s = 0; s < sheets.size(); ++s) {
         ResolvedSheet &sheet = sheets[s];
         const auto &pictures = sheet.sheet->pictures();
@@ -182,8 +260,12 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
         if (pictures.empty() && notes.empty())
             continue;
         problem.sheet = int(s);
-        if (book.source) {
+        if (book.source && sheet.sheet->sourceSheet() >= 0) {
             problem.detail = "pictures or notes on a sheet of the source";
+            return WriteError::KeptRecord;
+        }
+        if (!readable) {
+            problem.detail = "pictures or notes beside an unread drawing group";
             return WriteError::KeptRecord;
         }
         for (const WriterSheet::Picture &picture : pictures) {
@@ -210,54 +292,57 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
             }
         }
         problem = WriteProblem();
-        sheet.ownDrawing = ++drawings;
+        drawn = true;
+        sheet.ownDrawing = ++head.lastDrawing;
+        ++head.drawingsSaved;
         const uint32_t shapes = uint32_t(1 + pictures.size() + notes.size());
         for (uint32_t k = 0; k < shapes; ++k) {
             if (k % ShapesPerCluster == 0)
-                clusters.push_back({sheet.ownDrawing, 0});
-            lastShape = uint32_t(clusters.size()) * ShapesPerCluster + k % ShapesPerCluster;
+                head.clusters.push_back({sheet.ownDrawing, 0});
+            lastShape = uint32_t(head.clusters.size()) * ShapesPerCluster + k % ShapesPerCluster;
             sheet.shapeIds.push_back(lastShape);
-            ++clusters.back().second;
+            ++head.clusters.back().second;
         }
-        shapesSaved += shapes;
+        head.shapesSaved += shapes;
         for (const WriterSheet::Picture &picture : pictures) {
             const std::string key(picture.bytes.begin(), picture.bytes.end());
-            const auto [at, added] = storeIndex.emplace(key, uint32_t(store.size() + 1));
+            const auto [at, added] = storeIndex.emplace(key, uint32_t(head.entries.size() + store.size() + 1));
             if (added)
                 store.push_back({&picture, 0});
-            ++store[at->second - 1].uses;
+            ++store[at->second - head.entries.size() - 1].uses;
             sheet.blips.push_back(at->second);
         }
     }
-    if (drawings == 0)
+    problem = WriteProblem();
+    if (drawn) {
+        head.spidMax = std::max(head.spidMax, lastShape + 1);
+        const size_t added = writeDrawingGroupHead(group, head);
+        // The new pictures at the end of the store, which is made right after the FDGG where the group has none.
+        if (!store.empty()) {
+            std::vector<uint8_t> entries;
+            for (const Stored &stored : store)
+                putBlipEntry(entries, *stored.picture, stored.uses);
+            size_t at = head.store ? head.store + added : 16 + size_t(head.dggLength) + added;
+            size_t grown = entries.size();
+            if (!head.store) {
+                std::vector<uint8_t> container;
+                artHeader(container, 0xF, 0, Art::BStoreContainer, 0);
+                group.insert(group.begin() + long(at), container.begin(), container.end());
+                grown += container.size();
+            }
+            const uint32_t length = readU32(group.data() + at + 4);
+            group.insert(group.begin() + long(at + 8 + length), entries.begin(), entries.end());
+            setU16(group.data() + at, uint16_t((head.entries.size() + store.size()) << 4 | 0xF));
+            setU32(group.data() + at + 4, length + uint32_t(entries.size()));
+            setU32(group.data() + 4, readU32(group.data() + 4) + uint32_t(grown));
+        }
+    }
+    if (!drawn && book.mergedDrawingGroup.empty())
         return WriteError::None;
-
-    std::vector<uint8_t> body;
-    artHeader(body, 0, 0, Art::Fdgg, uint32_t(16 + 8 * clusters.size()));
-    putU32(body, lastShape + 1);
-    putU32(body, uint32_t(clusters.size() + 1));
-    putU32(body, shapesSaved);
-    putU32(body, drawings);
-    for (const auto &[drawing, used] : clusters) {
-        putU32(body, drawing);
-        putU32(body, used);
-    }
-    if (!store.empty()) {
-        std::vector<uint8_t> entries;
-        for (const Stored &stored : store)
-            putBlipEntry(entries, *stored.picture, stored.uses);
-        artHeader(body, 0xF, uint16_t(store.size()), Art::BStoreContainer, uint32_t(entries.size()));
-        body.insert(body.end(), entries.begin(), entries.end());
-    }
-    // The suites' defaults for new shapes: text fitted, white fill, black line; the split menu's colours.
-    artOptions(body, {{0x00BF, 0x00080008}, {0x0181, 0x08000041}, {0x01C0, 0x08000040}});
-    artHeader(body, 0, 4, Art::SplitMenuColors, 16);
-    for (uint32_t colour : {0x0800000Du, 0x0800000Cu, 0x08000017u, 0x100000F7u})
-        putU32(body, colour);
-    std::vector<uint8_t> group;
-    artHeader(group, 0xF, 0, Art::DggContainer, uint32_t(body.size()));
-    group.insert(group.end(), body.begin(), body.end());
-    putContinued(book.ownDrawingGroup, Id::DrawingGroup, group);
+    if (intoSource)
+        putDrawingGroup(group, book.drawingGroupRecords);
+    else
+        putDrawingGroup(group, book.ownDrawingGroup);
     return WriteError::None;
 }
 

@@ -620,12 +620,13 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     putRecord(out, Id::CodePage, {0xB0, 0x04}); // 1200: texts are UTF-16
     // The workbook's protection where the suites put it, before the window; a source's globals hold its own.
     const Writer::WorkbookProtection &protection = book.protection;
-    if (!book.source && (protection.structure || protection.windows)) {
+    if (!book.source && (protection.structure || protection.windows || protection.revisions)) {
+        const uint16_t revisionsHash = protection.revisions ? protection.revisionsPasswordHash : 0;
         putRecord(out, Record::WindowProtect, {uint8_t(protection.windows ? 1 : 0), 0});
         putRecord(out, Record::Protect, {uint8_t(protection.structure ? 1 : 0), 0});
         putRecord(out, Record::Password, {uint8_t(protection.passwordHash), uint8_t(protection.passwordHash >> 8)});
-        putRecord(out, Record::Prot4Rev, {0, 0});
-        putRecord(out, Record::Prot4RevPass, {0, 0});
+        putRecord(out, Record::Prot4Rev, {uint8_t(protection.revisions ? 1 : 0), 0});
+        putRecord(out, Record::Prot4RevPass, {uint8_t(revisionsHash), uint8_t(revisionsHash >> 8)});
     }
 
     size_t at = 0;

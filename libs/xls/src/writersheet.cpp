@@ -2192,15 +2192,22 @@ void SheetWriter::copyDeferred()
 
 bool chartSheetCopyable(const SourceBook &source, const SourceBook::Sheet &chart)
 {
+    // A drawing of its own takes ids of its own in the workbook's drawing group: without a group, or holding a
+    // chart object of its own, it is not copied.
     RecordWalker walker(source.stream.data(), chart.end, chart.begin);
     RecordView record;
-    while (walker.next(record) == RecordWalker::Status::Ok)
-        if (record.id == Id::MsoDrawing || record.id == Id::Obj)
+    walker.next(record); // its BOF
+    bool drawn = false;
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        if (record.id == Id::Bof)
             return false;
-    return true;
+        drawn = drawn || record.id == Id::MsoDrawing || record.id == Id::Obj;
+    }
+    return !drawn || !source.drawingGroup.data.empty();
 }
 
-bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out, bool copy)
+bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out, bool copy,
+                     const DrawingCopy &drawing)
 {
     const SourceStream &stream = book.source->stream;
     if (!book.formulasMove && !copy) {
@@ -2216,6 +2223,8 @@ bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, s
         data.assign(record.data, record.data + record.size);
         if (record.id == Id::Brai && !followSeries(data, book))
             return false;
+        if (record.id == Id::MsoDrawing && drawing.drawing != 0)
+            renumberShapes(data.data(), data.size(), drawing);
         putU16(out, record.id);
         putU16(out, record.size);
         out.insert(out.end(), data.begin(), data.end());

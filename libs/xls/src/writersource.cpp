@@ -480,35 +480,29 @@ WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sh
                         WriteProblem &problem)
 {
     std::vector<uint8_t> group = source.drawingGroup.data;
-    // The drawing group: its container, the FDGG atom with the clusters of shape ids (FIDCL: drawing id and ids
-    // used), then the picture store.
-    bool readable = group.size() >= 32 && readU16(group.data() + 2) == 0xF000 && readU16(group.data() + 10) == 0xF006;
-    const uint32_t dggLength = readable ? readU32(group.data() + 12) : 0;
-    readable = readable && dggLength >= 16 && (dggLength - 16) % 8 == 0 && dggLength <= group.size() - 16;
-    std::vector<std::array<uint32_t, 2>> clusters;
-    std::vector<size_t> pictures; // where each picture store entry's data begins
-    uint32_t lastDrawing = 0;
-    if (readable) {
-        for (size_t at = 32; at < 16 + dggLength; at += 8) {
-            clusters.push_back({readU32(group.data() + at), readU32(group.data() + at + 4)});
-            lastDrawing = std::max(lastDrawing, clusters.back()[0]);
-        }
-        for (size_t at = 16 + dggLength; at + 8 <= group.size();) {
-            const uint32_t length = readU32(group.data() + at + 4);
-            if (readU16(group.data() + at + 2) == 0xF001) {
-                for (size_t entry = at + 8; entry + 8 <= std::min<size_t>(group.size(), at + 8 + length);) {
-                    pictures.push_back(entry + 8);
-                    entry += 8 + size_t(readU32(group.data() + entry + 4));
-                }
-                break;
-            }
-            at += 8 + size_t(length);
-        }
-    }
-    uint32_t spidMax = readable ? readU32(group.data() + 16) : 0;
-    uint32_t shapesSaved = readable ? readU32(group.data() + 24) : 0;
-    uint32_t drawingsSaved = readable ? readU32(group.data() + 28) : 0;
+    DrawingGroupHead head;
+    const bool readable = readDrawingGroup(group, head);
+    auto &clusters = head.clusters;
+    const std::vector<size_t> &pictures = head.entries;
     bool changed = false;
+    // A copy's drawing under a drawing id of its own and clusters taking the place of its original's; the copy's
+    // pictures show the same entries of the store, which count their users.
+    const auto copyDrawing = [&](const SheetDrawing &drawing, DrawingCopy &copy) {
+        copy.drawing = ++head.lastDrawing;
+        for (uint32_t cluster : drawing.clusters) {
+            const uint32_t used = cluster >= 1 && cluster <= clusters.size() ? clusters[cluster - 1].second : 1024;
+            clusters.push_back({head.lastDrawing, used});
+            copy.clusters[cluster] = uint32_t(clusters.size());
+        }
+        head.spidMax = std::max(head.spidMax, uint32_t(clusters.size() + 1) << 10);
+        head.shapesSaved += drawing.shapes;
+        ++head.drawingsSaved;
+        for (uint32_t picture : drawing.pictures) {
+            if (picture >= 1 && picture <= pictures.size() && pictures[picture - 1] + 28 <= group.size())
+                setU32(group.data() + pictures[picture - 1] + 24, readU32(group.data() + pictures[picture - 1] + 24) + 1);
+        }
+        changed = true;
+    };
     for (ResolvedSheet &resolved : sheets) {
         const WriterSheet &sheet = *resolved.sheet;
         const int from = sheet.sourceSheet();
@@ -528,46 +522,26 @@ WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sh
             problem.detail = "drawings without a drawing group";
             return WriteError::KeptRecord;
         }
-        resolved.drawingCopy.drawing = ++lastDrawing;
-        for (uint32_t cluster : drawing.clusters) {
-            const uint32_t used = cluster >= 1 && cluster <= clusters.size() ? clusters[cluster - 1][1] : 1024;
-            clusters.push_back({lastDrawing, used});
-            resolved.drawingCopy.clusters[cluster] = uint32_t(clusters.size());
-        }
-        spidMax = std::max(spidMax, uint32_t(clusters.size() + 1) << 10);
-        shapesSaved += drawing.shapes;
-        ++drawingsSaved;
-        // The copy's pictures show the same entries of the store, which count their users.
-        for (uint32_t picture : drawing.pictures) {
-            if (picture >= 1 && picture <= pictures.size() && pictures[picture - 1] + 28 <= group.size())
-                setU32(group.data() + pictures[picture - 1] + 24, readU32(group.data() + pictures[picture - 1] + 24) + 1);
-        }
-        changed = true;
+        copyDrawing(drawing, resolved.drawingCopy);
     }
     problem = WriteProblem();
+    // A chart sheet given again with a drawing of its own (Writer::canCopyChartSheet).
+    for (ResolvedBook::ChartTab &tab : book.chartTabs) {
+        if (!tab.copy)
+            continue;
+        const SheetDrawing drawing = sheetDrawing(source, source.sheets[tab.sheet]);
+        if (!drawing.drawn)
+            continue;
+        if (!readable || drawing.chart) {
+            problem.detail = "a chart sheet";
+            return WriteError::KeptRecord;
+        }
+        copyDrawing(drawing, tab.drawingCopy);
+    }
     if (!changed)
         return WriteError::None;
-    // The FDGG atom with the new clusters, the container grown by them; then the records, 8,224 bytes a record.
-    const size_t added = (clusters.size() - (dggLength - 16) / 8) * 8;
-    std::vector<uint8_t> more;
-    for (size_t k = (dggLength - 16) / 8; k < clusters.size(); ++k) {
-        putU32(more, clusters[k][0]);
-        putU32(more, clusters[k][1]);
-    }
-    group.insert(group.begin() + long(16 + dggLength), more.begin(), more.end());
-    setU32(group.data() + 4, readU32(group.data() + 4) + uint32_t(added));
-    setU32(group.data() + 12, dggLength + uint32_t(added));
-    setU32(group.data() + 16, spidMax);
-    setU32(group.data() + 20, uint32_t(clusters.size() + 1));
-    setU32(group.data() + 24, shapesSaved);
-    setU32(group.data() + 28, drawingsSaved);
-    std::vector<uint8_t> &out = book.drawingGroupRecords;
-    for (size_t at = 0; at < group.size(); at += WriteLimit::RecordData) {
-        const size_t size = std::min<size_t>(WriteLimit::RecordData, group.size() - at);
-        putU16(out, at == 0 ? Id::DrawingGroup : Id::Continue);
-        putU16(out, uint16_t(size));
-        out.insert(out.end(), group.begin() + long(at), group.begin() + long(at + size));
-    }
+    writeDrawingGroupHead(group, head);
+    book.mergedDrawingGroup = std::move(group);
     return WriteError::None;
 }
 

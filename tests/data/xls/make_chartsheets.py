@@ -5,8 +5,8 @@
 # A2:A5, its legend at the bottom; the worksheet "Plain"; the hidden chart sheet "饼图", a pie of B2:B5 named "份额";
 # the chart sheet "曲面", a surface chart, which has no counterpart among the common kinds; the chart sheet "面积", an
 # area chart of B2:B5. With "--drawn" after the folder, "面积" also holds a drawing of its own (an empty one, as a
-# chart sheet with a shape drawn over its chart begins). With "--plain=TEXT", TEXT is the worksheet "Plain"'s A1
-# ("plain" otherwise).
+# chart sheet with a shape drawn over its chart begins); with "--drawn=picture", a picture over its chart, shown from
+# the workbook's picture store. With "--plain=TEXT", TEXT is the worksheet "Plain"'s A1 ("plain" otherwise).
 import os
 import struct
 import sys
@@ -57,13 +57,20 @@ surface = chart(rec(0x103F, struct.pack("<HH", 0, 0)), series(area3d(0, 1, 4, 1,
 line = chart(rec(0x1018, struct.pack("<H", 0)), series(area3d(0, 1, 4, 2, 2), months))
 area = chart(rec(0x101A, struct.pack("<H", 0)), series(area3d(0, 1, 4, 1, 1), months))
 plain = next((a[len("--plain="):] for a in sys.argv[2:] if a.startswith("--plain=")), "plain")
+references = rec(0x01AE, struct.pack("<HH", 7, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 1, 1))
 if "--drawn" in sys.argv[2:]:
     # The drawing container (version 15, type 0xF002) holding its FDG atom (drawing 1, no shapes).
     area = rec(0x00EC, struct.pack("<HHI", 0x000F, 0xF002, 16) + struct.pack("<HHIII", 0x0010, 0xF008, 8, 0, 0)) + area
+elif "--drawn=picture" in sys.argv[2:]:
+    import io
+    from PIL import Image
+    png = io.BytesIO()
+    Image.new("RGB", (5, 4), (30, 60, 200)).save(png, "PNG")
+    area += (rec(0x00EC, drawing_start(2, 1025) + shape(1025, 75, anchor(1, 1, 4, 6), blip=1)) + obj(8, 1))
+    references += drawing_group([art(0xF01E, b"\x11" * 16 + b"\xff" + png.getvalue(), 0x6E0)])
 
 data = (dimensions(0, 5, 0, 3) + label(0, 0, "月份") + label(0, 1, "销量") + label(0, 2, "成本")
         + b"".join(label(r, 0, "%d月" % r) + number(r, 1, 10 * r) + number(r, 2, 4 * r) for r in range(1, 5)))
-references = rec(0x01AE, struct.pack("<HH", 7, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 1, 1))
 book = workbook([("趋势", line, CHART_SHEET), ("Data", data), ("柱形图", column, CHART_SHEET),
                  ("Plain", label(0, 0, plain)), ("饼图", pie, CHART_SHEET, 1), ("曲面", surface, CHART_SHEET),
                  ("面积", area, CHART_SHEET)], extra_globals=references)

@@ -484,13 +484,24 @@ while at + 4 <= len(data):
                               "chart 饼图 visible pieChart", "series 份额 " + values}));
     }
 
-    // A chart sheet holding a drawing of its own cannot be written twice from the file's records (the drawing's ids
-    // are the workbook's): its copy is named and the rest written, the chart sheet itself as it was.
-    void xlsChartSheetCopyWithADrawingNamed()
+    // A chart sheet holding a drawing of its own is written twice from the file's records, its copy's drawing under
+    // ids of its own in the workbook's drawing group (its picture counted once more there). Without a drawing group
+    // to give it ids, its copy is named and the rest written, the chart sheet itself as it was.
+    void xlsChartSheetCopyWithADrawing_data()
     {
+        QTest::addColumn<QString>("drawn"); // make_chartsheets.py's option
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("a picture") << "--drawn=picture" << QStringList();
+        QTest::newRow("without a drawing group")
+            << "--drawn" << QStringList{QStringLiteral("【chartsheets.xls】图表工作表【面积 (2)】无法写成xls，已略过")};
+    }
+
+    void xlsChartSheetCopyWithADrawing()
+    {
+        QFETCH(QString, drawn);
+        QFETCH(QStringList, notes);
         QTemporaryDir made;
-        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path(), QStringLiteral("--drawn")})
-                    .ok());
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path(), drawn}).ok());
         QAxObject app(QStringLiteral("Excel.Application"));
         QAxObject *book =
             app.querySubObject("Workbooks")->querySubObject("Open(Variant)", made.filePath(QStringLiteral("chartsheets.xls")));
@@ -499,11 +510,25 @@ while at + 4 <= len(data):
         const auto sheet = [&](const char *name) { return sheets->querySubObject("Item(const QVariant &)", QString::fromUtf8(name)); };
         QVERIFY(sheet("面积")->dynamicCall("Copy(const QVariant &)", sheet("Plain")->asVariant()).toBool());
         const QString saved = made.filePath(QStringLiteral("saved.xls"));
-        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls图表工作表【面积 (2)】无法写成xls，已略过");
+        if (!notes.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls图表工作表【面积 (2)】无法写成xls，已略过");
         QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 56).toBool());
-        QCOMPARE(Office::takeSaveNotes(book), QStringList{QStringLiteral("【chartsheets.xls】图表工作表【面积 (2)】无法写成xls，已略过")});
-        QCOMPARE(xlsTabs(saved), (QStringList{"趋势 visible 2", "Data visible 0", "柱形图 visible 2", "Plain visible 0",
-                                              "饼图 hidden 2", "曲面 visible 2", "面积 visible 2"}));
+        QCOMPARE(Office::takeSaveNotes(book), notes);
+        QStringList tabs{"趋势 visible 2", "Data visible 0", "柱形图 visible 2", "Plain visible 0",
+                         "饼图 hidden 2", "曲面 visible 2", "面积 visible 2"};
+        if (notes.isEmpty())
+            tabs.insert(3, QStringLiteral("面积 (2) visible 2"));
+        QCOMPARE(xlsTabs(saved), tabs);
+        if (notes.isEmpty()) {
+            const TestSupport::ProcessResult ids = TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {saved});
+            QCOMPARE(ids.output.trimmed(), QStringLiteral("ok"));
+            const TestSupport::ProcessResult store = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {saved});
+            QVERIFY2(store.output.contains(QRegularExpression(QStringLiteral("\nblip 6 2 "))), qPrintable(store.output));
+            // Opened again, both chart sheets are there as the engine lists them.
+            QAxObject *again = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", saved);
+            QVERIFY(again);
+            QVERIFY(listed(again->querySubObject("Sheets")).contains(QStringLiteral("面积 (2) -4109 -1")));
+        }
     }
 
     // A csv file holds one sheet's cells: chart sheets copied into a workbook read from csv and saved back (an xlsx

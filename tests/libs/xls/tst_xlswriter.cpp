@@ -1623,7 +1623,7 @@ for kind in ("PNG", "JPEG", "BMP"):
         QVERIFY(objects.others.empty());
     }
 
-    // Pictures and notes are written only beside no drawing of a source file; a note's limits are the format's.
+    // Pictures and notes are not added to a sheet of a source file; a note's limits are the format's.
     void picturesAndNotesRefused_data()
     {
         QTest::addColumn<int>("kind");
@@ -1660,6 +1660,91 @@ for kind in ("PNG", "JPEG", "BMP"):
         }
         std::vector<uint8_t> file;
         QCOMPARE(writer.write(file), error);
+    }
+
+    // Pictures and notes of new sheets in a workbook written back from its file join the file's drawing group:
+    // the file's pictures keep their store entries (counted once more for a copy of their sheet), the new ones are
+    // added after them, and every drawing and shape has an id of its own in the clusters the group gives it. A
+    // file without drawings gets a drawing group of its own.
+    void picturesAndNotesBesideTheSource_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("blips"); // the store's entries: type and uses
+        QTest::newRow("drawn") << "lo-objects.xls" << QStringList{"6 2", "6 2", "5 1"};
+        QTest::newRow("without drawings") << "lo-values.xls" << QStringList{"6 2", "5 1"};
+    }
+
+    void picturesAndNotesBesideTheSource()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, blips);
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import io
+from PIL import Image
+for kind in ("PNG", "JPEG"):
+    out = io.BytesIO()
+    Image.new("RGB", (7, 5), (20, 130, 60)).save(out, kind)
+    print(out.getvalue().hex())
+)PY"));
+        std::vector<std::vector<uint8_t>> images;
+        for (const QString &hex : made.output.trimmed().split(QLatin1Char('\n'))) {
+            const QByteArray raw = QByteArray::fromHex(hex.toLatin1());
+            images.emplace_back(raw.begin(), raw.end());
+        }
+        QFile file(dataDir() + QLatin1Char('/') + source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        std::unique_ptr<Xls::Workbook> read = Xls::Workbook::open(local(file.fileName()));
+        QVERIFY(read);
+        Writer writer;
+        QVERIFY(writer.setSource(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+        for (int s = 0; s < read->sheetCount(); ++s)
+            writer.addSheet(read->sheetNames()[size_t(s)]).setSourceSheet(s);
+        writer.addSheet("复制").setSourceSheet(0, true);
+        for (const char *name : {"新", "又"}) {
+            WriterSheet &added = writer.addSheet(name);
+            added.setText(0, 0, "00123");
+            QVERIFY(added.addPicture(1, 1, 3, 2, images[0]));
+            added.addNote(0, 0, "王", name, false);
+        }
+        QVERIFY(writer.sheet(writer.sheetCount() - 1).addPicture(5, 1, 7, 2, images[1]));
+        const QString path = m_dir.filePath(QStringLiteral("beside.xls"));
+        Xls::WriteProblem problem;
+        QCOMPARE(writer.save(local(path), &problem), Xls::WriteError::None);
+
+        QCOMPARE(TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {path}).output.trimmed(),
+                 QStringLiteral("ok"));
+        const TestSupport::ProcessResult objects = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {path});
+        QStringList entries, notes;
+        for (const QString &line : objects.output.trimmed().split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("blip ")))
+                entries << line.section(' ', 1, 2);
+            else if (line.startsWith(QLatin1String("note ")))
+                notes << line.section(' ', 1, 3) + line.section(QLatin1Char('|'), 1);
+        }
+        QCOMPARE(entries, blips);
+        const int first = read->sheetCount() + 1;
+        QVERIFY2(notes.contains(QStringLiteral("%1 0 0'新'").arg(first)) && notes.contains(QStringLiteral("%1 0 0'又'").arg(first + 1)),
+                 qPrintable(notes.join('\n')));
+        // Our reader finds the new pictures with their bytes, and the file's where they were.
+        std::unique_ptr<Xls::Workbook> back = Xls::Workbook::open(local(path));
+        QVERIFY(back);
+        for (int s = 0; s < back->sheetCount(); ++s) {
+            std::unique_ptr<Xls::Worksheet> sheet = back->worksheet(s);
+            QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+            std::unique_ptr<Xls::Worksheet> was = read->worksheet(s < read->sheetCount() ? s : 0);
+            QCOMPARE(was->parse(), Xls::ParseResult::Ok);
+            const auto pictures = sheet->objects().pictures;
+            if (s < first) {
+                QCOMPARE(pictures.size(), was->objects().pictures.size());
+                for (size_t p = 0; p < pictures.size(); ++p)
+                    QVERIFY(pictures[p].bytes == was->objects().pictures[p].bytes);
+            } else {
+                QCOMPARE(pictures.size(), size_t(s == first ? 1 : 2));
+                QVERIFY(pictures[0].bytes == images[0]);
+                QVERIFY(s == first || pictures[1].bytes == images[1]);
+            }
+        }
     }
 
     // A save that cannot write its temporary file fails and leaves nothing behind.

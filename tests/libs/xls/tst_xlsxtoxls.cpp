@@ -344,12 +344,13 @@ wb.save(sys.argv[1])
     {
         QTest::addColumn<QString>("setUp");       // Python run on the sheet `ws` and the workbook `wb`
         QTest::addColumn<QString>("sheetRecords"); // the protected sheet's records, in order; its protection
-        QTest::addColumn<QString>("globals");      // WINDOWPROTECT, PROTECT and PASSWORD of the workbook
+        QTest::addColumn<QString>("globals");      // WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV, PROT4REVPASS
         QTest::addColumn<QStringList>("leftOut");
         QTest::newRow("legacy password")
             << "ws.protection.sheet = True; ws.protection.password = 'abc'\n"
                "wb.security = WorkbookProtection(workbookPassword='abc', lockStructure=True)"
-            << "12 DD 63 13 55 867 | sheet objects- scenarios- CC1A 4403" << "19:0 12:1 13:CC1A" << QStringList();
+            << "12 DD 63 13 55 867 | sheet objects- scenarios- CC1A 4403" << "19:0 12:1 13:CC1A 1AF:0 1BC:0"
+            << QStringList();
         QTest::newRow("actions allowed, no password")
             << "p = ws.protection; p.sheet = p.objects = p.scenarios = p.selectLockedCells = True\n"
                "p.formatCells = p.sort = False"
@@ -358,9 +359,12 @@ wb.save(sys.argv[1])
             << "p = ws.protection; p.sheet = True; p.algorithmName = 'SHA-512'; p.hashValue = 'aGFzaA=='\n"
                "p.saltValue = 'c2FsdA=='; p.spinCount = 100000\n"
                "wb.security = WorkbookProtection(lockStructure=True, lockWindows=True, workbookAlgorithmName='SHA-512',"
-               " workbookHashValue='aGFzaA==', workbookSaltValue='c2FsdA==', workbookSpinCount=100000)"
-            << "12 DD 63 55 867 | sheet objects- scenarios- 0 4403" << "19:1 12:1 13:0"
-            << QStringList{QStringLiteral("【保护】的保护密码"), QStringLiteral("工作簿的保护密码")};
+               " workbookHashValue='aGFzaA==', workbookSaltValue='c2FsdA==', workbookSpinCount=100000,"
+               " lockRevision=True, revisionsAlgorithmName='SHA-512', revisionsHashValue='aGFzaA==',"
+               " revisionsSaltValue='c2FsdA==', revisionsSpinCount=100000)"
+            << "12 DD 63 55 867 | sheet objects- scenarios- 0 4403" << "19:1 12:1 13:0 1AF:1 1BC:0"
+            << QStringList{QStringLiteral("【保护】的保护密码"), QStringLiteral("工作簿的保护密码"),
+                           QStringLiteral("工作簿的修订保护密码")};
         QTest::newRow("not protected") << "" << "55 | - objects- scenarios- 0 -" << "-" << QStringList();
     }
 
@@ -400,8 +404,8 @@ def records(at):
         yield rid, body
         if rid == 0x000A:
             return
-held = ['%X:%s' % (rid, ('%X' % struct.unpack('<H', body)[0]) if rid == 0x13 else body[0])
-        for rid, body in records(0) if rid in (0x19, 0x12, 0x13)]
+held = ['%X:%s' % (rid, ('%X' % struct.unpack('<H', body)[0]) if rid in (0x13, 0x1BC) else body[0])
+        for rid, body in records(0) if rid in (0x19, 0x12, 0x13, 0x1AF, 0x1BC)]
 print(' '.join(held) or '-')
 print(' '.join('%X' % rid for rid, body in records(book._sh_abs_posn[1]) if rid in (0x12, 0xDD, 0x63, 0x13, 0x55, 0x867)))
 )PY"), {target});

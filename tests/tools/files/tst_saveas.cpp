@@ -19,6 +19,7 @@
 #include <officetestseam.h>
 #include <SheetDoc.h>
 #include <sheetdoc_xls.h>
+#include <xlsxdocument.h>
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -895,6 +896,87 @@ print("|".join(lines))
 )"),
                        {written});
         QCOMPARE(read.output.trimmed(), expected);
+    }
+
+    // Revision tracking kept on with its password (an xlsx's lockRevision and revisionsPassword) goes into xls as
+    // PROT4REV and PROT4REVPASS beside the workbook's other protection, and comes back into xlsx from them: in call
+    // mode through the page both ways, in normal mode through the conversions the normal tools make.
+    void revisionProtection_data()
+    {
+        QTest::addColumn<QString>("office"); // empty: normal mode
+        QTest::addColumn<QString>("security"); // WorkbookProtection's arguments
+        QTest::addColumn<QString>("records");  // the xls globals' WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV, PROT4REVPASS
+        QTest::addColumn<QString>("back");     // lockStructure workbookPassword lockRevision revisionsPassword of the xlsx
+        const struct {
+            const char *name, *security, *records, *back;
+        } books[] = {{"revisions", "lockRevision=True, revisionsPassword='abc'", "19:0 12:0 13:0 1AF:1 1BC:CC1A",
+                      "None None True CC1A"},
+                     {"revisions and structure",
+                      "lockRevision=True, revisionsPassword='abc', lockStructure=True, workbookPassword='xyz'",
+                      "19:0 12:1 13:CC8C 1AF:1 1BC:CC1A", "True CC8C True CC1A"}};
+        for (const char *office : {"", "Excel", "WPS"})
+            for (const auto &book : books)
+                QTest::addRow("%s: %s", *office ? office : "normal", book.name)
+                    << office << book.security << book.records << book.back;
+    }
+
+    void revisionProtection()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, security);
+        QFETCH(QString, records);
+        QFETCH(QString, back);
+        const QString in = m_in.path + "/in", mid = m_in.path + "/mid", out = m_in.path + "/out";
+        QVERIFY(QDir().mkpath(in) && QDir().mkpath(mid) && QDir().mkpath(out));
+        const QString input = in + "/tracked.xlsx", xls = mid + "/tracked.xls", written = out + "/tracked.xlsx";
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.workbook.protection import WorkbookProtection
+wb = openpyxl.Workbook(); wb.active.title = '表'; wb.active['A1'] = '00123'
+wb.security = eval('WorkbookProtection(%s)' % sys.argv[2])
+wb.save(sys.argv[1])
+)PY"), {input, security});
+        if (office.isEmpty()) {
+            QString reason;
+            QVERIFY2(SheetDocXls::xlsx_to_xls(Xlsx::Document(input), xls, &reason, {}, {}, {}, {}), qPrintable(reason));
+        } else {
+            WorkerCom::defaultOffice = office;
+            auto page = openPage();
+            Prompt::Script prompts;
+            run(page.get(), {input}, "Excel 2003 表格", mid, prompts);
+            QCOMPARE(PageTest::promptTexts(prompts).last(), QStringLiteral("提示|任务完成，导出位置：") + mid);
+        }
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import os, struct, sys, xlrd, xlrd.compdoc
+assert xlrd.open_workbook(sys.argv[1]).sheet_by_name('表').cell_value(0, 0) == '00123'
+data = xlrd.compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+at, held = 0, []
+while at + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, at); body = data[at + 4:at + 4 + size]; at += 4 + size
+    if rid in (0x19, 0x12, 0x13, 0x1AF, 0x1BC):
+        value = struct.unpack('<H', body)[0]
+        held.append('%X:%s' % (rid, ('%X' % value) if rid in (0x13, 0x1BC) else value))
+    if rid == 0x0A:
+        break
+print(' '.join(held))
+)PY"), {xls});
+        QCOMPARE(read.output.trimmed(), records);
+        if (office.isEmpty()) {
+            SheetDoc doc(xls);
+            QVERIFY(doc.saveAs(written));
+        } else {
+            auto page = openPage();
+            Prompt::Script prompts;
+            run(page.get(), {xls}, "Excel 2007 表格", out, prompts);
+            QCOMPARE(PageTest::promptTexts(prompts).last(), QStringLiteral("提示|任务完成，导出位置：") + out);
+        }
+        TABULON_VERIFY_LINT(written);
+        TABULON_PYTHON(again, QStringLiteral(R"PY(
+import sys, openpyxl
+g = openpyxl.load_workbook(sys.argv[1]).security
+print(g.lockStructure, g.workbookPassword, g.lockRevision, g.revisionsPassword)
+)PY"), {written});
+        QCOMPARE(again.output.trimmed(), back);
     }
 };
 

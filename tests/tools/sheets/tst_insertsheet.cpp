@@ -11,6 +11,10 @@
 #include "widgets/SheetFilterWidget.h"
 
 #include <officetestseam.h>
+#include <sheetdoc_xls.h>
+#include <xlsxdocument.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -277,24 +281,33 @@ private slots:
     }
 
     // A template with pictures and notes inserted into an xls workbook: normal mode writes the xlsx with them, call
-    // mode keeps the xls (written back from its records), naming the pictures, notes and charts it cannot add there,
-    // rather than refusing the save.
+    // mode keeps the xls (written back from its records) and adds them there, naming only the charts it cannot add.
+    // Into a workbook holding pictures and notes of its own, these keep their pictures (the store's entries and
+    // their counts) beside the new ones.
     void objectsIntoAnXlsWorkbook_data()
     {
         QTest::addColumn<QString>("mode");
-        for (const QString &mode : Modes)
-            QTest::newRow(qPrintable(mode)) << mode;
+        QTest::addColumn<QString>("input"); // a fixture of tests/data, or empty for a plain xlwt workbook
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s: plain", qPrintable(mode)) << mode << QString();
+            QTest::addRow("%s: drawn", qPrintable(mode)) << mode << QStringLiteral("xls/lo-objects.xls");
+        }
     }
 
     void objectsIntoAnXlsWorkbook()
     {
         QFETCH(QString, mode);
+        QFETCH(QString, input);
         const QString templatePath = m_folders.in + QStringLiteral("/template.xlsx");
         QVERIFY(TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {templatePath}).ok());
-        const QString input = m_folders.in + QStringLiteral("/a.xls");
-        TABULON_PYTHON(made, "import sys, xlwt\nb = xlwt.Workbook()\nb.add_sheet('Sheet1').write(0, 0, 'x')\nb.save(sys.argv[1])\n",
-                       {input});
-        const Outcome outcome = insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet));
+        const QString book = m_folders.in + QStringLiteral("/a.xls");
+        if (input.isEmpty()) {
+            TABULON_PYTHON(made, "import sys, xlwt\nb = xlwt.Workbook()\nb.add_sheet('Sheet1').write(0, 0, 'x')\nb.save(sys.argv[1])\n",
+                           {book});
+        } else {
+            QVERIFY(QFile::copy(QDir(TestSupport::testDataDir()).filePath(input), book));
+        }
+        const Outcome outcome = insertSheets(mode, templatePath, {book}, m_folders.out, ofType(SheetFilterType::FirstSheet));
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         const QString target = outcome.targets.first();
         if (mode == QLatin1String("normal")) {
@@ -307,13 +320,54 @@ private slots:
             return;
         }
         QVERIFY(target.endsWith(QLatin1String(".xls")));
-        QCOMPARE(outcome.warnings, (QStringList{"【a.xls】【数据】中的图片无法写成xls，已略过",
-                                                "【a.xls】【数据】中的批注无法写成xls，已略过",
-                                                "【a.xls】【数据】中的图表无法写成xls，已略过",
+        QCOMPARE(outcome.warnings, (QStringList{"【a.xls】【数据】中的图表无法写成xls，已略过",
                                                 "【a.xls】【图】中的图表无法写成xls，已略过",
                                                 "【a.xls】图表工作表【图表】无法写成xls，已略过"}));
-        TABULON_PYTHON(read, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\nprint(b.sheet_names())\n", {target});
-        QCOMPARE(read.output.trimmed(), QStringLiteral("['数据', '图', '藏', '密', '保护', 'Sheet1']"));
+        const QStringList old = input.isEmpty() ? QStringList{"Sheet1"} : QStringList{"Data", "Notes"};
+        // Sheets and notes as xlrd reads them (the template's on 数据, the workbook's own where they were), and the
+        // picture store's entries with the number of pictures showing each.
+        TABULON_PYTHON(read, R"PY(
+import subprocess, sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+print(" ".join(b.sheet_names()))
+print(" ".join("%s:%d,%d" % (s.name, r, c) for s in b.sheets() for r, c in sorted(s.cell_note_map)))
+)PY", {target});
+        QStringList expected{(QStringList{"数据", "图", "藏", "密", "保护"} + old).join(' '),
+                             input.isEmpty() ? "数据:1,1 数据:8,4" : "数据:1,1 数据:8,4 Data:5,1 Notes:0,0"};
+        QCOMPARE(read.output.trimmed().split('\n'), expected);
+        const TestSupport::ProcessResult store = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {target});
+        QStringList uses;
+        for (const QString &line : store.output.split('\n'))
+            if (line.startsWith(QLatin1String("blip ")))
+                uses << line.section(' ', 2, 2);
+        QCOMPARE(uses, input.isEmpty() ? QStringList({"1"}) : QStringList({"1", "1"}));
+        const TestSupport::ProcessResult ids = TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {target});
+        QCOMPARE(ids.output.trimmed(), QStringLiteral("ok"));
+        // Our reader finds each sheet's pictures with their own bytes: the template's logo on 数据, the workbook's on
+        // Data.
+        QFile written(target), original(book);
+        QVERIFY(written.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        const QByteArray file = written.readAll();
+        const auto pictures = [](const QByteArray &bytes, int sheet) {
+            QList<QByteArray> images;
+            for (const SheetDocXls::ObjectList::Shape &shape : SheetDocXls::xlsObjectList(bytes, sheet).shapes)
+                if (shape.kind == SheetDocXls::ObjectList::Picture)
+                    images << shape.image;
+            return images;
+        };
+        QByteArray templateLogo;
+        {
+            Xlsx::Document document(templatePath);
+            auto *sheet = dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(0));
+            QVERIFY(sheet && sheet->imageCount() == 1);
+            templateLogo = sheet->imageData(0);
+        }
+        QCOMPARE(pictures(file, 0), QList<QByteArray>({templateLogo}));
+        if (!input.isEmpty()) {
+            const QList<QByteArray> own = pictures(original.readAll(), 0);
+            QCOMPARE(own.size(), 1);
+            QCOMPARE(pictures(file, 5), own);
+        }
     }
 
     // "{文件名}" in either brace width becomes the workbook's base name when asked, and stays otherwise.
