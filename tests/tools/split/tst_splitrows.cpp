@@ -80,6 +80,7 @@ private slots:
     void rowsRepeatTheirCellsAndStyles();
     void exportKeepsNumberFormats();
     void largeTableWaitsAndExport();
+    void splitKeepsWindowAliveAndCancels_data();
     void splitKeepsWindowAliveAndCancels();
 
 private:
@@ -248,11 +249,27 @@ void SplitRowsTest::largeTableWaitsAndExport()
     QCOMPARE(page->model->data(11999, 0).toString(), QStringLiteral("5999"));
 }
 
-// The split runs off the window's thread: the window stays alive, and 取消 leaves the table as it was.
+void SplitRowsTest::splitKeepsWindowAliveAndCancels_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("large") << 40000;
+    // Below the size whose row heights the page keeps; cancelled while the rows are being made (in the second half).
+    QTest::newRow("with row heights and spans") << 20000;
+}
+
+// The split runs off the window's thread: the window stays alive, and 取消 leaves the table as it was (the table is
+// split where it lies: its rows, their heights and spans come back).
 void SplitRowsTest::splitKeepsWindowAliveAndCancels()
 {
-    fillModel(page->model, {"k", "v"}, TableRunTest::slowTable(40000));
+    QFETCH(int, rows);
+    fillModel(page->model, {"k", "v"}, TableRunTest::slowTable(rows));
     page->tableView->show();
+    const bool styled = rows < WorkerView::styleRowLimit;
+    if (styled) {
+        page->tableView->setRowHeight(rows - 3, 57);
+        page->tableView->setSpan(rows - 6, 0, 2, 1);
+    }
+    GridCell *last = page->model->item(rows - 1, 1);
     Prompt::Script script;
     answerInput(script, QStringLiteral(";"));
     TableRunTest::keepsWindowAliveAndCancels(
@@ -265,8 +282,16 @@ void SplitRowsTest::splitKeepsWindowAliveAndCancels()
         [this] { return page->isSplitting(); }, page->pushButtonExport);
     QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
     QCOMPARE(page->labelMessage->text(), QStringLiteral("任务已取消"));
-    QCOMPARE(page->model->rowCount(), 40000);
-    QCOMPARE(page->model->data(39999, 1).toString(), QStringLiteral("a;b"));
+    QCOMPARE(page->model->rowCount(), rows);
+    QCOMPARE(page->model->headList(), (QStringList{"k", "v"}));
+    QCOMPARE(page->model->data(rows - 1, 1).toString(), QStringLiteral("a;b"));
+    QCOMPARE(page->model->item(rows - 1, 1), last);
+    for (int r = 0; r < rows; ++r)
+        QCOMPARE(page->model->data(r, 0).toString(), QStringLiteral("k%1").arg(r / 2));
+    if (styled) {
+        QCOMPARE(page->tableView->rowHeight(rows - 3), 57);
+        QCOMPARE(page->tableView->rowSpan(rows - 6, 0), 2);
+    }
     QVERIFY(page->pushButtonImport->isEnabled());
 }
 
