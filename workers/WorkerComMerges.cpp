@@ -34,6 +34,57 @@ void numberEqualLists(QList<QStringList> &lists)
 // The largest sheet size the head lists read.
 constexpr int maxHeadLines = 999;
 
+// The whole rows (or columns) first..last of `sheet`, as "2:5" (or "B:D") names them.
+std::unique_ptr<QAxObject> wholeLines(QAxObject *sheet, bool rows, int first, int last)
+{
+    const QString text = rows ? QStringLiteral("%1:%2").arg(first).arg(last)
+                              : columnToLetters(first) + QLatin1Char(':') + columnToLetters(last);
+    return std::unique_ptr<QAxObject>(sheet->querySubObject(rows ? "Rows(const QString&)" : "Columns(const QString&)", text));
+}
+
+// The height (or width) lines first..last of `sheet` share; false when they differ or it does not read.
+bool commonSize(QAxObject *sheet, bool rows, int first, int last, QVariant *size)
+{
+    const std::unique_ptr<QAxObject> lines = wholeLines(sheet, rows, first, last);
+    if (!lines)
+        return false;
+    // The suites give no number for lines of different sizes.
+    *size = lines->property(rows ? "RowHeight" : "ColumnWidth");
+    bool ok = false;
+    size->toDouble(&ok);
+    return ok && !size->isNull();
+}
+
+// Gives the `count` lines of `to` from `toFirst` on the heights (or widths) of those of `from` from `fromFirst` on:
+// lines of one size in one call, the others read one by one and written per run of equal sizes.
+void copyLineSizes(WorkerCom &worker, QAxObject *from, QAxObject *to, bool rows, int fromFirst, int toFirst, int count)
+{
+    if (count < 1)
+        return;
+    const char *member = rows ? "RowHeight" : "ColumnWidth";
+    const auto write = [&](int first, int last, const QVariant &size) {
+        if (const std::unique_ptr<QAxObject> lines = wholeLines(to, rows, toFirst + first, toFirst + last))
+            worker.setComProperty(lines.get(), member, size);
+    };
+    QVariant size;
+    if (commonSize(from, rows, fromFirst, fromFirst + count - 1, &size)) {
+        write(0, count - 1, size);
+        return;
+    }
+    QVariant run;
+    int runStart = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::unique_ptr<QAxObject> line = wholeLines(from, rows, fromFirst + i, fromFirst + i);
+        const QVariant own = line ? line->property(member) : QVariant(0.0);
+        if (i > 0 && own.toDouble() != run.toDouble()) {
+            write(runStart, i - 1, run);
+            runStart = i;
+        }
+        run = own;
+    }
+    write(runStart, count - 1, run);
+}
+
 } // namespace
 
 bool WorkerCom::mergeCells(QAxObject *workSheet, int firstRow, int firstCol, int lastRow, int lastCol)
@@ -215,16 +266,12 @@ bool WorkerCom::copyRowTeam(QAxObject *sourceSheet, QAxObject *destinationSheet,
                                         QString::number(destinationRange.lastColumn())));
         return false;
     }
-    if (copyRowHeight) {
-        for (int from = sourceRange.firstRow(), to = destinationRange.firstRow();
-             from <= sourceRange.lastRow() && to <= destinationRange.lastRow(); ++from, ++to)
-            setRowHeight(destinationSheet, to, getRowHeight(sourceSheet, from));
-    }
-    if (copyColumnWidth) {
-        for (int from = sourceRange.firstColumn(), to = destinationRange.firstColumn();
-             from <= sourceRange.lastColumn() && to <= destinationRange.lastColumn(); ++from, ++to)
-            setColumnWidth(destinationSheet, to, getColumnWidth(sourceSheet, from));
-    }
+    if (copyRowHeight)
+        copyLineSizes(*this, sourceSheet, destinationSheet, true, sourceRange.firstRow(), destinationRange.firstRow(),
+                      std::min(sourceRange.rowCount(), destinationRange.rowCount()));
+    if (copyColumnWidth)
+        copyLineSizes(*this, sourceSheet, destinationSheet, false, sourceRange.firstColumn(),
+                      destinationRange.firstColumn(), std::min(sourceRange.columnCount(), destinationRange.columnCount()));
     delete source;
     delete destination;
     return true;

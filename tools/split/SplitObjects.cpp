@@ -4,6 +4,7 @@
 
 #include <SheetDoc.h>
 #include <xlsxdocument.h>
+#include <xlsxpackage.h>
 #include <xlsxsheetcharts.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
@@ -24,12 +25,28 @@ QByteArray xlsBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::unique_ptr<Xlsx::Document> xlsxBook(const QString &path)
+// Whether a sheet of the package at `path` may have a drawing (pictures, charts, shapes) or notes: some part's
+// relationships name one. Only their small parts are read; a package that does not open counts as having them, so
+// that the whole read meets what is wrong with it.
+bool mayHoldObjects(const QString &path)
+{
+    Xlsx::PackageReader package;
+    if (!package.open(path))
+        return true;
+    for (const QString &part : package.partNames()) {
+        if (!part.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+            continue;
+        QByteArray rels;
+        if (!package.read(part, &rels) || rels.contains("/drawing") || rels.contains("/comments"))
+            return true;
+    }
+    return false;
+}
+
+bool isXlsx(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm"))
-        return nullptr;
-    return std::make_unique<Xlsx::Document>(path);
+    return suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm");
 }
 
 // The worksheet by its name, else by its place; null when there is none.
@@ -53,13 +70,18 @@ SplitObjects::SplitObjects(Worker *worker, const SheetDoc &source, const QString
 
 SplitObjects::SplitObjects(Worker *worker, const QString &path, int sheet, const QString &sheetName)
     : m_worker(worker)
-    , m_xlsxBook(xlsxBook(path))
-    , m_carrier(m_xlsxBook ? std::make_unique<SheetDocObjects::ObjectCarrier>(worksheetOf(m_xlsxBook.get(), sheet, sheetName))
-                           : std::make_unique<SheetDocObjects::ObjectCarrier>(xlsBytes(path), sheet))
     , m_filePath(path)
     , m_sheetName(sheetName)
     , m_sheet(sheet)
 {
+    if (!isXlsx(path)) {
+        m_carrier = std::make_unique<SheetDocObjects::ObjectCarrier>(xlsBytes(path), sheet);
+        return;
+    }
+    // A package whose sheets have no drawing and no notes is not read a second time: it has nothing to carry.
+    if (mayHoldObjects(path))
+        m_xlsxBook = std::make_unique<Xlsx::Document>(path);
+    m_carrier = std::make_unique<SheetDocObjects::ObjectCarrier>(worksheetOf(m_xlsxBook.get(), sheet, sheetName));
 }
 
 SplitObjects::~SplitObjects() = default;

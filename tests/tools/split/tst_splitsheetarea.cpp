@@ -44,6 +44,8 @@ namespace {
 //   20 wide, A7:A8 merged, "=5*2" in C5, column B blank on the 编号 rows; two/data.xlsx: the same workbook;
 // - months/data.xlsx: sheets 一月 and 二月, Sheet1's rows each;
 // - long.xlsx: Sheet1's rows under a sheet name of 31 characters;
+// - sizes.xlsx: Sheet1's rows with rows 1-8 of heights 30, 12, 12, 18, 18, 20, hidden, default and columns A-C of
+//   widths 20, 8 and hidden;
 // - old.xls: Sheet1's rows without the formula and the merge.
 void writeAreaInputs(const QString &dir)
 {
@@ -100,6 +102,17 @@ wb.active.title = "一月"
 fill(wb.active)
 fill(wb.create_sheet("二月"))
 wb.save(os.path.join(d, "months/data.xlsx"))
+
+wb = openpyxl.Workbook()
+wb.active.title = "Sheet1"
+ws = wb.active
+fill(ws)
+for r, h in enumerate([30, 12, 12, 18, 18, 20], 1):
+    ws.row_dimensions[r].height = h
+ws.row_dimensions[7].hidden = True
+ws.column_dimensions["B"].width = 8
+ws.column_dimensions["C"].hidden = True
+wb.save(os.path.join(d, "sizes.xlsx"))
 
 wb = openpyxl.Workbook()
 wb.active.title = "L" * 31
@@ -625,6 +638,45 @@ private slots:
         run(rules, prompts, out.path());
         const QString failures = checkAll(out.path(), {"data-2.xlsx|Sheet1|C2|" + c2});
         QVERIFY2(failures.isEmpty(), qPrintable(failures));
+    }
+
+    // Each area's rows keep their heights, hidden ones stay hidden, and the columns their widths: rows of one
+    // height and rows of several.
+    void callLineSizes_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    void callLineSizes()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        openTool(CallMode);
+        load({"sizes.xlsx"});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Rules(), prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, os, openpyxl
+for name in ("sizes-1.xlsx", "sizes-2.xlsx", "sizes-3.xlsx"):
+    ws = openpyxl.load_workbook(os.path.join(sys.argv[1], name)).active
+    rows = ["%d:%s" % (r, "hidden" if ws.row_dimensions[r].hidden else ws.row_dimensions[r].height)
+            for r in range(1, ws.max_row + 1)]
+    columns = ["%s:%s" % (c, "hidden" if ws.column_dimensions[c].hidden else ws.column_dimensions[c].width)
+               for c in "ABC"]
+    print(name, " ".join(rows), " ".join(columns))
+)"),
+                       {out.path()});
+        const QStringList lines = read.output.trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("sizes-1.xlsx 1:30.0 2:12.0 3:12.0 A:20.0 B:8.0 C:hidden"));
+        QCOMPARE(lines.at(1), QStringLiteral("sizes-2.xlsx 1:18.0 2:18.0 A:20.0 B:8.0 C:hidden"));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("sizes-3.xlsx 1:20.0 2:hidden 3:")), qPrintable(lines.at(2)));
+        QVERIFY2(lines.at(2).endsWith(QStringLiteral(" A:20.0 B:8.0 C:hidden")), qPrintable(lines.at(2)));
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
     }
 
     void callFailures_data()
