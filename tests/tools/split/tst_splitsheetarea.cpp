@@ -46,6 +46,7 @@ namespace {
 // - long.xlsx: Sheet1's rows under a sheet name of 31 characters;
 // - sizes.xlsx: Sheet1's rows with rows 1-8 of heights 30, 12, 12, 18, 18, 20, hidden, default and columns A-C of
 //   widths 20, 8 and hidden;
+// - notes.xlsx: Sheet1's rows with a note on B2 and "合计" in A9 under a note, below the last area; no drawing;
 // - old.xls: Sheet1's rows without the formula and the merge.
 void writeAreaInputs(const QString &dir)
 {
@@ -113,6 +114,15 @@ ws.row_dimensions[7].hidden = True
 ws.column_dimensions["B"].width = 8
 ws.column_dimensions["C"].hidden = True
 wb.save(os.path.join(d, "sizes.xlsx"))
+
+from openpyxl.comments import Comment
+wb = openpyxl.Workbook()
+wb.active.title = "Sheet1"
+fill(wb.active)
+wb.active["B2"].comment = Comment("请复核", "审核")
+wb.active["A9"] = "合计"
+wb.active["A9"].comment = Comment("不拆分", "审核")
+wb.save(os.path.join(d, "notes.xlsx"))
 
 wb = openpyxl.Workbook()
 wb.active.title = "L" * 31
@@ -677,6 +687,21 @@ for name in ("sizes-1.xlsx", "sizes-2.xlsx", "sizes-3.xlsx"):
         QVERIFY2(lines.at(2).startsWith(QStringLiteral("sizes-3.xlsx 1:20.0 2:hidden 3:")), qPrintable(lines.at(2)));
         QVERIFY2(lines.at(2).endsWith(QStringLiteral(" A:20.0 B:8.0 C:hidden")), qPrintable(lines.at(2)));
         TABULON_VERIFY_LINT(pathsUnder(out.path()));
+    }
+
+    // A workbook whose only objects are notes: the area's note goes with it, the one below every area is named.
+    void callNotes()
+    {
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        openTool(CallMode);
+        load({"notes.xlsx"});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Rules(), prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        QCOMPARE(objectLines(out.path(), input("notes.xlsx")), QStringList{"notes-1.xlsx|Sheet1|note B2 审核: 请复核"});
+        QCOMPARE(log().filter(QStringLiteral("中的")),
+                 QStringList{QStringLiteral("<%1>的工作表<Sheet1>中的批注不在拆分的区域内，已略过").arg(input("notes.xlsx"))});
     }
 
     void callFailures_data()
