@@ -1,5 +1,11 @@
 #include "Base/TableRun.h"
 
+#include "Base/TableExport.h"
+#include "workers/TaskGuard.h"
+#include "workers/Worker.h"
+
+#include <SheetDoc.h>
+
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -76,6 +82,44 @@ bool TableRun::start(const std::function<void(Steps &)> &work, const std::functi
         },
         Qt::QueuedConnection);
     return true;
+}
+
+bool TableRun::startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, Steps &)> &write,
+                           const ExportEnd &ended)
+{
+    if (!doc)
+        return false;
+    if (m_steps || !m_loader) {
+        delete doc;
+        return false;
+    }
+    struct Outcome
+    {
+        bool reported = true;
+        bool saved = false;
+        QString refusal;
+        QString path;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->path = TableExport::targetOf(doc);
+    // The workbook lives where it is written, saved and deleted (its temporary file going with it).
+    doc->moveToThread(m_loader->thread());
+    Worker *loader = qobject_cast<Worker *>(m_loader.data());
+    const auto work = [doc, write, outcome, loader](Steps &steps) {
+        std::unique_ptr<SheetDoc> owned(doc);
+        const auto fill = [&] {
+            if (write(doc, steps) && !steps.cancelled())
+                outcome->saved = TableExport::save(doc, &outcome->refusal);
+        };
+        if (loader)
+            outcome->reported = runGuarded(loader, fill);
+        else
+            fill();
+    };
+    return start(work, [outcome, ended] {
+        if (outcome->reported && ended)
+            ended(outcome->saved, outcome->refusal, outcome->path);
+    });
 }
 
 void TableRun::finish(const std::shared_ptr<Steps> &steps)

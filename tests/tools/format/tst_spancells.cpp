@@ -67,6 +67,7 @@ private slots:
     void exportWritesEverySpan_data();
     void exportWritesEverySpan();
     void sortedCheckKeepsWindowAliveAndCancels();
+    void exportKeepsWindowAliveAndCancels();
 
 private:
     void show(const QStringList &titles, const QList<QVariantList> &rows)
@@ -265,6 +266,32 @@ void SpanCellsTest::sortedCheckKeepsWindowAliveAndCancels()
     QVERIFY(script.requests().isEmpty());
     QVERIFY(page->mergedColumns.isEmpty());
     QCOMPARE(page->tableView->rowSpan(0, 0), 1);
+}
+
+// The export of a large table runs off the window's thread: the window stays alive, and 取消 ends it with nothing
+// told, no file half-written beside the target and the file already there as it was.
+void SpanCellsTest::exportKeepsWindowAliveAndCancels()
+{
+    show({"组", "值"}, TableRunTest::slowTable(60000));
+    menuOn(0, QStringLiteral("合并相同单元格"));
+    QCOMPARE(page->tableView->rowSpan(0, 0), 2);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cancelled.xlsx"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    Prompt::Script script;
+    script.answerPath(path);
+    TableRunTest::keepsWindowAliveAndCancels([this] { page->pushButtonExport->click(); },
+                                             [this] { return page->isBusy(); }, page->pushButtonExport);
+    QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
+    QVERIFY(page->pushButtonImport->isEnabled());
+    QCOMPARE(messages(script), QStringList());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cancelled.xlsx"});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QCOMPARE(page->tableView->rowSpan(0, 0), 2);
 }
 
 QTEST_MAIN(SpanCellsTest)
