@@ -4,6 +4,7 @@
 #include "workers/TaskGuard.h"
 #include "workers/Worker.h"
 
+#include <GridStore.h>
 #include <SheetDoc.h>
 
 #include <QProgressBar>
@@ -120,6 +121,26 @@ bool TableRun::startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, S
         if (outcome->reported && ended)
             ended(outcome->saved, outcome->refusal, outcome->path);
     });
+}
+
+bool TableRun::startSort(GridStore *table, int column, const std::function<void()> &done)
+{
+    auto order = std::make_shared<QVector<int>>();
+    const GridStore *source = table;
+    QPointer<GridStore> target(table);
+    return start(
+        [source, column, order](Steps &steps) {
+            *order = source->sortedOrder({column}, Qt::AscendingOrder, [&steps](qint64 at, qint64 total) {
+                steps.setTotal(total);
+                return steps.at(at);
+            });
+        },
+        [target, order, done] {
+            if (target)
+                target->arrangeRows(*order);
+            if (done)
+                done();
+        });
 }
 
 void TableRun::finish(const std::shared_ptr<Steps> &steps)

@@ -170,12 +170,13 @@ void SpanCells::checkColumnSorted(int column, const std::function<void()> &then)
         *unsorted = valueMetAgain(*table, column, steps);
     }, [this, column, unsorted, then] {
         if (*unsorted)
-            askToSort(column);
-        then();
+            askToSort(column, then);
+        else
+            then();
     });
 }
 
-void SpanCells::askToSort(int column)
+void SpanCells::askToSort(int column, const std::function<void()> &then)
 {
     const QString title = titleOf(column);
     const QMessageBox::StandardButton answer = Prompt::choice(
@@ -183,12 +184,11 @@ void SpanCells::askToSort(int column)
         {{QMessageBox::Ok, QStringLiteral("按") + title + QStringLiteral("排序")},
          {QMessageBox::Cancel, QStringLiteral("不用排序")}},
         QMessageBox::Ok, QStringLiteral("是否先按") + title + QStringLiteral("排序，再合并值相同的单元格?"));
-    if (answer == QMessageBox::Ok) {
-        // Sorting is on for this one call, so a click on a column title never sorts.
-        tableView->setSortingEnabled(true);
-        tableView->sortByColumn(column, Qt::AscendingOrder);
-        tableView->setSortingEnabled(false);
-    }
+    // A click on a column title never sorts: the sort is this one, on the loader's thread.
+    if (answer == QMessageBox::Ok)
+        m_run->startSort(model, column, then);
+    else
+        then();
 }
 
 void SpanCells::mergeReferenceColumn()

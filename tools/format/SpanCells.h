@@ -23,7 +23,8 @@ public:
     ~SpanCells() override;
 
     // Checks on the loader's thread whether equal values of the column stand together, asks to sort when they do
-    // not, then runs `then` (nothing when the check was cancelled).
+    // not (the sort also on the loader's thread), then runs `then` (nothing when the check or the sort was
+    // cancelled).
     void checkColumnSorted(int column, const std::function<void()> &then);
     // True while the check runs.
     bool isBusy() const;
@@ -42,7 +43,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void askToSort(int column);
+    void askToSort(int column, const std::function<void()> &then);
     QVariant valueAt(int row, int column) const;
     QString titleOf(int column) const;
     void setColumnAlignment(int column, int alignment);

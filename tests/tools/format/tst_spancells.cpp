@@ -68,6 +68,7 @@ private slots:
     void exportWritesEverySpan();
     void sortedCheckKeepsWindowAliveAndCancels();
     void exportKeepsWindowAliveAndCancels();
+    void sortKeepsWindowAliveAndCancels();
 
 private:
     void show(const QStringList &titles, const QList<QVariantList> &rows)
@@ -292,6 +293,34 @@ void SpanCellsTest::exportKeepsWindowAliveAndCancels()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old"));
     QCOMPARE(page->tableView->rowSpan(0, 0), 2);
+}
+
+// The sort asked for before merging runs off the window's thread too: 取消 ends it with the rows in their order and
+// nothing merged.
+void SpanCellsTest::sortKeepsWindowAliveAndCancels()
+{
+    QList<QVariantList> table = TableRunTest::slowTable(100000);
+    table[3].first() = QStringLiteral("k0");
+    show({"组", "值"}, table);
+    Prompt::Script script;
+    script.answerButton(QMessageBox::Ok);
+    TableRunTest::keepsWindowAliveAndCancels(
+        [this, &script] {
+            QHeaderView *header = page->tableView->horizontalHeader();
+            page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(0) + 3, 5));
+            QMenu *menu = openMenu(header);
+            QVERIFY(menu);
+            findAction(menu, QStringLiteral("合并相同单元格"))->trigger();
+            delete menu;
+            // The check ends at once: a value comes back in the fourth row.
+            QTRY_COMPARE(script.requests().size(), 1);
+        },
+        [this] { return page->isBusy(); }, page->pushButtonExport);
+    QCOMPARE(script.requests().first().text, QStringLiteral("表格的组没有排序"));
+    QCOMPARE(page->model->data(3, 0, Qt::DisplayRole).toString(), QStringLiteral("k0"));
+    QCOMPARE(page->model->data(2, 0, Qt::DisplayRole).toString(), QStringLiteral("k1"));
+    QVERIFY(page->mergedColumns.isEmpty());
+    QCOMPARE(page->tableView->rowSpan(0, 0), 1);
 }
 
 QTEST_MAIN(SpanCellsTest)
