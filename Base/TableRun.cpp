@@ -123,14 +123,14 @@ bool TableRun::startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, S
     });
 }
 
-bool TableRun::startSort(GridStore *table, int column, const std::function<void()> &done)
+bool TableRun::startSort(GridStore *table, const QList<int> &columns, const std::function<void()> &done)
 {
     auto order = std::make_shared<QVector<int>>();
     const GridStore *source = table;
     QPointer<GridStore> target(table);
     return start(
-        [source, column, order](Steps &steps) {
-            *order = source->sortedOrder({column}, Qt::AscendingOrder, [&steps](qint64 at, qint64 total) {
+        [source, columns, order](Steps &steps) {
+            *order = source->sortedOrder(columns, Qt::AscendingOrder, [&steps](qint64 at, qint64 total) {
                 steps.setTotal(total);
                 return steps.at(at);
             });

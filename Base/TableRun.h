@@ -64,10 +64,10 @@ public:
     // workerOnError, as its transfers end. False, the workbook deleted, when a run is active.
     bool startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, Steps &)> &write, const ExportEnd &ended);
 
-    // Sorts `table` by `column` in ascending order as GridStore::sort does, the order found on the loader's thread
-    // and the rows put in it on this one; then `done` (when given). Cancelled, the table stays as it was and `done`
-    // is not called.
-    bool startSort(GridStore *table, int column, const std::function<void()> &done = {});
+    // Sorts `table` by `columns` in ascending order as GridStore::sortByColumns does, the order found on the
+    // loader's thread and the rows put in it on this one; then `done` (when given). Cancelled, the table stays as
+    // it was and `done` is not called.
+    bool startSort(GridStore *table, const QList<int> &columns, const std::function<void()> &done = {});
 
     // Tests slow the work down here: called at every step it records.
     static std::function<void()> stepSeam;

@@ -186,7 +186,7 @@ void SpanCells::askToSort(int column, const std::function<void()> &then)
         QMessageBox::Ok, QStringLiteral("是否先按") + title + QStringLiteral("排序，再合并值相同的单元格?"));
     // A click on a column title never sorts: the sort is this one, on the loader's thread.
     if (answer == QMessageBox::Ok)
-        m_run->startSort(model, column, then);
+        m_run->startSort(model, {column}, then);
     else
         then();
 }

@@ -258,7 +258,7 @@ void UnionRows::askToSort()
         QMessageBox::Ok, QStringLiteral("是否只需要按") + keyTitle + QStringLiteral("排序?"));
     if (answer == QMessageBox::Ok) {
         // A click on the header never sorts: the sort is this one, on the loader's thread.
-        m_run->startSort(model1, 0);
+        m_run->startSort(model1, {0});
     } else {
         clearTables();
     }
