@@ -94,6 +94,17 @@ private:
         return texts;
     }
 
+    // Chooses "合并相同单元格" on `column` without waiting for the check.
+    void startMerge(int column)
+    {
+        QHeaderView *header = page->tableView->horizontalHeader();
+        page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(column) + 3, 5));
+        QMenu *menu = openMenu(header);
+        QVERIFY(menu);
+        findAction(menu, QStringLiteral("合并相同单元格"))->trigger();
+        delete menu;
+    }
+
     QTemporaryDir output;
     SpanCells *page = nullptr;
 };
@@ -254,14 +265,7 @@ void SpanCellsTest::sortedCheckKeepsWindowAliveAndCancels()
     show({"组", "值"}, table);
     Prompt::Script script;
     TableRunTest::keepsWindowAliveAndCancels(
-        [this] {
-            QHeaderView *header = page->tableView->horizontalHeader();
-            page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(0) + 3, 5));
-            QMenu *menu = openMenu(header);
-            QVERIFY(menu);
-            findAction(menu, QStringLiteral("合并相同单元格"))->trigger();
-            delete menu;
-        },
+        [this] { startMerge(0); },
         [this] { return page->isBusy(); }, page->pushButtonExport);
     QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
     QVERIFY(script.requests().isEmpty());
@@ -306,12 +310,7 @@ void SpanCellsTest::sortKeepsWindowAliveAndCancels()
     script.answerButton(QMessageBox::Ok);
     TableRunTest::keepsWindowAliveAndCancels(
         [this, &script] {
-            QHeaderView *header = page->tableView->horizontalHeader();
-            page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(0) + 3, 5));
-            QMenu *menu = openMenu(header);
-            QVERIFY(menu);
-            findAction(menu, QStringLiteral("合并相同单元格"))->trigger();
-            delete menu;
+            startMerge(0);
             // The check ends at once: a value comes back in the fourth row.
             QTRY_COMPARE(script.requests().size(), 1);
         },
