@@ -355,11 +355,11 @@ void copyModelToSheet(QAbstractItemModel *model, Xlsx::Worksheet *sheet, SheetDo
 // Writes `rows` rows into the sheet from row `offset` on, straight into its saved form, a row at a time
 // (Xlsx::RowWriter): `rowAt` points each cell of row r at a cell of some GridStore (a null grid: an empty cell),
 // `formatOf` gives its format. A row with a cell from a hidden row is hidden; the columns holding a cell from a
-// hidden column are marked in `hiddenColumns`. False, having written nothing, when the sheet cannot take rows that
-// way.
+// hidden column are marked in `hiddenColumns`. `rowDone` hears the rows written after each one; its false stops
+// the writing there. False, having written nothing, when the sheet cannot take rows that way, or when stopped.
 using CellFormatOf = std::function<const Xlsx::Format &(const TableCellRef &ref, const GridCell *cell)>;
 bool streamRows(Xlsx::Worksheet *sheet, int offset, int rows, int columns, const TableRowSource &rowAt,
-                const CellFormatOf &formatOf, QVector<bool> &hiddenColumns, const std::function<void(int)> &rowDone)
+                const CellFormatOf &formatOf, QVector<bool> &hiddenColumns, const std::function<bool(int)> &rowDone)
 {
     Xlsx::RowWriter writer(sheet);
     QVector<TableCellRef> refs(columns);
@@ -387,7 +387,8 @@ bool streamRows(Xlsx::Worksheet *sheet, int offset, int rows, int columns, const
                 writer.write(k + 1, value, format);
         }
         writer.endRow(hiddenRow);
-        rowDone(r + 1);
+        if (!rowDone(r + 1))
+            return false;
     }
     writer.finish();
     return true;
@@ -427,7 +428,11 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
         for (int k = 0; k < refs.size(); ++k)
             refs[k] = {grid, r, k};
     };
-    return streamRows(sheet, offset, grid->rowCount(), grid->columnCount(), rowAt, formatOf, hiddenColumns, rowDone);
+    return streamRows(sheet, offset, grid->rowCount(), grid->columnCount(), rowAt, formatOf, hiddenColumns,
+                      [&rowDone](int done) {
+                          rowDone(done);
+                          return true;
+                      });
 }
 
 // The header row of a table export: the texts (`headerData` for a column and a role) in bold, the row 20 high.
@@ -599,7 +604,8 @@ void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, b
     }
 }
 
-bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const TableRowSource &rowAt)
+bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const TableRowSource &rowAt,
+                        const std::function<bool(int)> &goOn)
 {
     Xlsx::Worksheet *sheet = doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr;
     if (!sheet)
@@ -616,7 +622,8 @@ bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const
         return cell ? formats.of(ref.grid, ref.row, ref.column, *cell) : formats.of(&blank, 0, 0, *blank.item(0, 0));
     };
     QVector<bool> hiddenColumns(heads.size(), false);
-    return streamRows(sheet, 2, rows, heads.size(), rowAt, formatOf, hiddenColumns, [](int) {});
+    return streamRows(sheet, 2, rows, heads.size(), rowAt, formatOf, hiddenColumns,
+                      [&goOn](int done) { return !goOn || goOn(done); });
 }
 
 WorkerView::WorkerView(QObject *parent) : Worker(parent)

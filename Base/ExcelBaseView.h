@@ -63,9 +63,11 @@ using TableRowSource = std::function<void(int row, QVector<TableCellRef> &cells)
 // Writes a table that is never held whole into the open sheet of `doc`, as writeTableToSheet writes a GridStore
 // with its header and styles: the header row `heads`, then `rows` rows of heads.size() cells, each a copy of the
 // cell `rowAt` points it at. The rows go straight into the sheet's saved form; a row holding a cell of a hidden row
-// is hidden (columns are not). False, having written nothing, when the workbook has no sheet open for that.
+// is hidden (columns are not). False, having written nothing, when the workbook has no sheet open for that; false
+// too when `goOn`, told the rows written so far after each row, answers false (the rest is not written).
 // Nothing is saved.
-bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const TableRowSource &rowAt);
+bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const TableRowSource &rowAt,
+                        const std::function<bool(int)> &goOn = {});
 
 // Sets the sizes of the header's first sections (each at least `least`), at a constant cost each; the header is
 // painted once at the end.

@@ -1,5 +1,12 @@
 #include "Base/TableRun.h"
 
+#include "Base/TableExport.h"
+#include "workers/TaskGuard.h"
+#include "workers/Worker.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -76,6 +83,64 @@ bool TableRun::start(const std::function<void(Steps &)> &work, const std::functi
         },
         Qt::QueuedConnection);
     return true;
+}
+
+bool TableRun::startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, Steps &)> &write,
+                           const ExportEnd &ended)
+{
+    if (!doc)
+        return false;
+    if (m_steps || !m_loader) {
+        delete doc;
+        return false;
+    }
+    struct Outcome
+    {
+        bool reported = true;
+        bool saved = false;
+        QString refusal;
+        QString path;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->path = TableExport::targetOf(doc);
+    // The workbook lives where it is written, saved and deleted (its temporary file going with it).
+    doc->moveToThread(m_loader->thread());
+    Worker *loader = qobject_cast<Worker *>(m_loader.data());
+    const auto work = [doc, write, outcome, loader](Steps &steps) {
+        std::unique_ptr<SheetDoc> owned(doc);
+        const auto fill = [&] {
+            if (write(doc, steps) && !steps.cancelled())
+                outcome->saved = TableExport::save(doc, &outcome->refusal);
+        };
+        if (loader)
+            outcome->reported = runGuarded(loader, fill);
+        else
+            fill();
+    };
+    return start(work, [outcome, ended] {
+        if (outcome->reported && ended)
+            ended(outcome->saved, outcome->refusal, outcome->path);
+    });
+}
+
+bool TableRun::startSort(GridStore *table, const QList<int> &columns, const std::function<void()> &done)
+{
+    auto order = std::make_shared<QVector<int>>();
+    const GridStore *source = table;
+    QPointer<GridStore> target(table);
+    return start(
+        [source, columns, order](Steps &steps) {
+            *order = source->sortedOrder(columns, Qt::AscendingOrder, [&steps](qint64 at, qint64 total) {
+                steps.setTotal(total);
+                return steps.at(at);
+            });
+        },
+        [target, order, done] {
+            if (target)
+                target->arrangeRows(*order);
+            if (done)
+                done();
+        });
 }
 
 void TableRun::finish(const std::shared_ptr<Steps> &steps)

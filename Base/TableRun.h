@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 
+class GridStore;
 class QProgressBar;
 class QPushButton;
+class SheetDoc;
 class QTimer;
 class QWidget;
 
@@ -51,6 +53,21 @@ public:
     // `cancelled` (when given). A run asked for while one is active is refused (false).
     bool start(const std::function<void(Steps &)> &work, const std::function<void()> &done,
                const std::function<void()> &cancelled = {});
+
+    // The end of an export: whether the workbook was saved in place of its target, the refusal to show when not,
+    // and the target.
+    using ExportEnd = std::function<void(bool saved, const QString &refusal, const QString &path)>;
+    // Fills and saves on the loader's thread a workbook of TableExport::createWorkbook (which the run takes over):
+    // `write` fills it, recording its steps, and answers false when it could not. `ended` then hears the end on
+    // this object's thread. 取消 drops the workbook unsaved: no file is written and a file at the target stays as
+    // it was; `ended` hears nothing then. An exception out of `write` ends the run through the loader's
+    // workerOnError, as its transfers end. False, the workbook deleted, when a run is active.
+    bool startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, Steps &)> &write, const ExportEnd &ended);
+
+    // Sorts `table` by `columns` in ascending order as GridStore::sortByColumns does, the order found on the
+    // loader's thread and the rows put in it on this one; then `done` (when given). Cancelled, the table stays as
+    // it was and `done` is not called.
+    bool startSort(GridStore *table, const QList<int> &columns, const std::function<void()> &done = {});
 
     // Tests slow the work down here: called at every step it records.
     static std::function<void()> stepSeam;

@@ -170,12 +170,13 @@ void SpanCells::checkColumnSorted(int column, const std::function<void()> &then)
         *unsorted = valueMetAgain(*table, column, steps);
     }, [this, column, unsorted, then] {
         if (*unsorted)
-            askToSort(column);
-        then();
+            askToSort(column, then);
+        else
+            then();
     });
 }
 
-void SpanCells::askToSort(int column)
+void SpanCells::askToSort(int column, const std::function<void()> &then)
 {
     const QString title = titleOf(column);
     const QMessageBox::StandardButton answer = Prompt::choice(
@@ -183,12 +184,11 @@ void SpanCells::askToSort(int column)
         {{QMessageBox::Ok, QStringLiteral("按") + title + QStringLiteral("排序")},
          {QMessageBox::Cancel, QStringLiteral("不用排序")}},
         QMessageBox::Ok, QStringLiteral("是否先按") + title + QStringLiteral("排序，再合并值相同的单元格?"));
-    if (answer == QMessageBox::Ok) {
-        // Sorting is on for this one call, so a click on a column title never sorts.
-        tableView->setSortingEnabled(true);
-        tableView->sortByColumn(column, Qt::AscendingOrder);
-        tableView->setSortingEnabled(false);
-    }
+    // A click on a column title never sorts: the sort is this one, on the loader's thread.
+    if (answer == QMessageBox::Ok)
+        m_run->startSort(model, {column}, then);
+    else
+        then();
 }
 
 void SpanCells::mergeReferenceColumn()
@@ -297,35 +297,41 @@ void SpanCells::exportWithAllSpans()
                                            sheetName, {filePath});
     if (!doc)
         return;
-    bool written = writeTableWithSpans(doc);
-    QString refusal;
-    const bool saved = written && TableExport::save(doc, &refusal);
-    const QString path = TableExport::targetOf(doc);
-    delete doc;
-    TablePage::reportExport(this, saved, refusal, path);
+    // The spans are the view's, read here; the rest is written and saved on the loader's thread, the table
+    // resting meanwhile.
+    const GridStore *table = model;
+    const QList<QRect> spans = viewSpans(tableView, model->rowCount(), model->columnCount());
+    m_run->startExport(
+        doc, [table, spans](SheetDoc *written, TableRun::Steps &steps) {
+            return writeTableWithSpans(table, spans, written, steps);
+        },
+        [this](bool saved, const QString &refusal, const QString &path) {
+            TablePage::reportExport(this, saved, refusal, path);
+        });
 }
 
-bool SpanCells::writeTableWithSpans(SheetDoc *doc)
+bool SpanCells::writeTableWithSpans(const GridStore *grid, QList<QRect> spans, SheetDoc *doc,
+                                    TableRun::Steps &steps)
 {
     Xlsx::Worksheet *sheet = doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr;
     if (!sheet)
         return false;
-    const int rows = model->rowCount();
-    const int columns = model->columnCount();
+    const int rows = grid->rowCount();
+    const int columns = grid->columnCount();
+    steps.setTotal(rows);
     // The title row, as a copied table has it.
     for (int c = 0; c < columns; ++c) {
         Xlsx::Format format = doc->m_headFormat;
-        const QVariant headerFont = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+        const QVariant headerFont = grid->headerData(c, Qt::Horizontal, Qt::FontRole);
         if (headerFont.canConvert<QFont>())
             format.setFont(headerFont.value<QFont>());
         format.setFontBold(true);
         format.setFontSize(11);
-        if (!sheet->write(1, c + 1, model->headerData(c, Qt::Horizontal, Qt::DisplayRole), format))
+        if (!sheet->write(1, c + 1, grid->headerData(c, Qt::Horizontal, Qt::DisplayRole), format))
             return false;
     }
     sheet->setRowHeight(1, 20);
     // Every span of the view, column by column; per column, the spans that cover it, top to bottom.
-    QList<QRect> spans = viewSpans(tableView, rows, columns);
     std::stable_sort(spans.begin(), spans.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
     QVector<QVector<QRect>> covering(columns);
     for (const QRect &span : qAsConst(spans)) {
@@ -340,19 +346,21 @@ bool SpanCells::writeTableWithSpans(SheetDoc *doc)
     // written blank in the format of the range's top-left cell, as a merge over written cells leaves it.
     TableExport::CellFormats formats(&SheetDoc::modelCellFormat);
     const auto formatAt = [&](int r, int c) -> const Xlsx::Format & {
-        const GridCell *cell = model->item(r, c);
-        return cell ? formats.of(model, r, c, *cell) : doc->m_bodyFormat;
+        const GridCell *cell = grid->item(r, c);
+        return cell ? formats.of(grid, r, c, *cell) : doc->m_bodyFormat;
     };
     QVector<bool> hiddenColumns(columns, false);
     {
         Xlsx::RowWriter writer(sheet);
         for (int r = 0; r < rows; ++r) {
+            if ((r & 0x3FF) == 0 && !steps.at(r))
+                return false;
             if (!writer.beginRow(r + 2))
                 return false;
-            model->prefetchRow(r + 8);
+            grid->prefetchRow(r + 8);
             bool hiddenRow = false;
             for (int c = 0; c < columns; ++c) {
-                const GridCell *cell = model->item(r, c);
+                const GridCell *cell = grid->item(r, c);
                 if (cell) {
                     hiddenRow = hiddenRow || (cell->hiddenLines & GridCell::HiddenRow);
                     hiddenColumns[c] = hiddenColumns.at(c) || (cell->hiddenLines & GridCell::HiddenColumn);
@@ -371,7 +379,7 @@ bool SpanCells::writeTableWithSpans(SheetDoc *doc)
                     continue;
                 }
                 const QVariant &value = cell->value;
-                const Xlsx::Format &format = formats.of(model, r, c, *cell);
+                const Xlsx::Format &format = formats.of(grid, r, c, *cell);
                 if (!(cell->error && value.userType() == QMetaType::QString
                       && writer.writeError(c + 1, value.toString(), format)))
                     writer.write(c + 1, value, format);

@@ -4,14 +4,15 @@
 // too, and "导出" writes the table with every span as a merged range. Whether the reference column is sorted is
 // checked on the page's loader thread, with progress and 取消.
 #include "Base/ExcelBaseView.h"
+#include "Base/TableRun.h"
 
 #include <QList>
 #include <QVector>
 
 #include <functional>
 
+class GridStore;
 class SheetDoc;
-class TableRun;
 
 class SpanCells : public ExcelBaseView
 {
@@ -22,7 +23,8 @@ public:
     ~SpanCells() override;
 
     // Checks on the loader's thread whether equal values of the column stand together, asks to sort when they do
-    // not, then runs `then` (nothing when the check was cancelled).
+    // not (the sort also on the loader's thread), then runs `then` (nothing when the check or the sort was
+    // cancelled).
     void checkColumnSorted(int column, const std::function<void()> &then);
     // True while the check runs.
     bool isBusy() const;
@@ -41,15 +43,19 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void askToSort(int column);
+    void askToSort(int column, const std::function<void()> &then);
     QVariant valueAt(int row, int column) const;
     QString titleOf(int column) const;
     void setColumnAlignment(int column, int alignment);
     void forgetMerges();
     void span(int firstRow, int column, int rows);
-    // Writes the table and every span of the view (whatever the number of rows) into a new workbook.
+    // Writes the table and every span of the view (whatever the number of rows) into a new workbook, on the
+    // loader's thread with progress and 取消.
     void exportWithAllSpans();
-    bool writeTableWithSpans(SheetDoc *doc);
+    // Writes `grid` with its merged ranges `spans` (view spans) into the open sheet of `doc`; false when that
+    // failed or the user cancelled.
+    static bool writeTableWithSpans(const GridStore *grid, QList<QRect> spans, SheetDoc *doc,
+                                    TableRun::Steps &steps);
 
     TableRun *m_run = nullptr;
 };

@@ -257,10 +257,8 @@ void UnionRows::askToSort()
          {QMessageBox::Cancel, QStringLiteral("取消导入，去Excel排序")}},
         QMessageBox::Ok, QStringLiteral("是否只需要按") + keyTitle + QStringLiteral("排序?"));
     if (answer == QMessageBox::Ok) {
-        // Sorting is on for this one call only, so a click on the header never sorts.
-        tableView1->setSortingEnabled(true);
-        tableView1->sortByColumn(0, Qt::AscendingOrder);
-        tableView1->setSortingEnabled(false);
+        // A click on the header never sorts: the sort is this one, on the loader's thread.
+        m_run->startSort(model1, {0});
     } else {
         clearTables();
     }

@@ -2,6 +2,7 @@
 
 #include "dialogs/Prompt.h"
 #include "Base/TablePage.h"
+#include "Base/TableRun.h"
 #include "tools/stats/GroupStatDialog.h"
 
 #include <GridStore.h>
@@ -81,6 +82,8 @@ GroupStat::GroupStat(const AppInfo &appInfo, QWidget *parent)
     pushButtonSet->setObjectName(QStringLiteral("pushButtonSet"));
     pushButtonSet->setIcon(QIcon(QStringLiteral(":/images/button/trans.png")));
     insertStatusWidget(3, pushButtonSet);
+    m_sort = new TableRun(worker, pushButtonExport, progressBar,
+                          {pushButtonImport, pushButtonClear, pushButtonSet, tableView}, this);
     connect(pushButtonSet, &QPushButton::clicked, this, &GroupStat::openSettings);
 
     aboutList.append({QStringLiteral("功能说明"),
@@ -94,6 +97,8 @@ GroupStat::GroupStat(const AppInfo &appInfo, QWidget *parent)
 
 GroupStat::~GroupStat()
 {
+    // A sort reading the table stops before the loader's thread is waited for.
+    m_sort->cancel();
     release();
 }
 
@@ -113,9 +118,14 @@ void GroupStat::refreshGroupLabel()
     labelMessage->setText(QStringLiteral("分组列：") + titles.join(QStringLiteral("、")));
 }
 
+bool GroupStat::isSorting() const
+{
+    return m_sort->isActive();
+}
+
 bool GroupStat::refusesWhileRunning()
 {
-    if (!isRunning)
+    if (!isRunning && !m_sort->isActive())
         return false;
     Prompt::information(this, QStringLiteral("提示"), waitText);
     return true;
@@ -222,12 +232,17 @@ void GroupStat::slotOnDialogAccept(GroupStatInfo accepted, StatType workType, in
     if (!info.sorted && !groupCols.isEmpty()) {
         // One model reset before the task: the worker never touches the shown table. Merged result cells of earlier
         // statistics no longer match the moved rows.
-        tableView->clearSpans();
-        if (groupCols.size() == 1)
-            model->sort(groupCols.first(), Qt::AscendingOrder);
-        else
-            model->sortByColumns(groupCols, Qt::AscendingOrder);
+        m_sort->startSort(model, groupCols, [this, workType, numCol, insertCol] {
+            tableView->clearSpans();
+            launch(workType, numCol, insertCol);
+        });
+        return;
     }
+    launch(workType, numCol, insertCol);
+}
+
+void GroupStat::launch(StatType workType, int numCol, int insertCol)
+{
     GroupStatTable table;
     table.model = model;
     table.keyColumns = groupCols;
@@ -331,6 +346,10 @@ void GroupStat::slotOnPushButtonImportClicked()
 
 void GroupStat::slotOnPushButtonExportClicked()
 {
+    if (m_sort->isActive()) {
+        m_sort->cancel();
+        return;
+    }
     if (refusesWhileRunning())
         return;
     ExcelBaseView::slotOnPushButtonExportClicked();

@@ -1,6 +1,7 @@
 #pragma once
 // "分组统计": group columns and statistics chosen in the table's header menu; each statistic inserts a result
-// column right of the clicked one, filled per group by WorkerGroupStat on its own thread.
+// column right of the clicked one, filled per group by WorkerGroupStat on its own thread. The rows are first
+// sorted by the group columns on the page's loader thread, with progress and 取消.
 #include "Base/ExcelBaseView.h"
 #include "tools/stats/GroupStatInfo.h"
 #include "tools/stats/WorkerGroupStat.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 class QPushButton;
+class TableRun;
 
 class GroupStat : public ExcelBaseView
 {
@@ -19,6 +21,8 @@ public:
     ~GroupStat() override;
 
     void startWorker(Worker *worker, QThread *thread) override;
+    // True while the rows are sorted before a statistic.
+    bool isSorting() const;
     // "分组列：" and the titles of the group columns.
     void refreshGroupLabel();
 
@@ -42,14 +46,16 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // While a statistic runs the table is the task's: the page says so and does nothing (true).
+    // While a statistic or its sort runs the table is the task's: the page says so and does nothing (true).
     bool refusesWhileRunning();
     void finish(const GroupStatResult &result, StatType workType, int insertCol);
     void release();
     void openSettings();
+    void launch(StatType workType, int numCol, int insertCol);
 
     QPointer<Worker> m_task;
     QPointer<QThread> m_thread;
     StatType m_workType = StatType::SumIf;
     int m_insertCol = -1;
+    TableRun *m_sort = nullptr;
 };

@@ -12,6 +12,9 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPoint>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
 
 #include <memory>
 
@@ -19,13 +22,34 @@ PivotCancel::PivotCancel(const AppInfo &info, QWidget *parent)
     : ExcelBaseView(info, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    m_run = new TableRun(worker, pushButtonExport, progressBar, {pushButtonImport, pushButtonClear, tableView}, this);
     ExcelBaseView::getAboutList();
 }
 
-PivotCancel::~PivotCancel() = default;
+PivotCancel::~PivotCancel()
+{
+    // A result being written stops before the loader's thread is waited for.
+    m_run->cancel();
+}
+
+bool PivotCancel::isBusy() const
+{
+    return m_run->isActive();
+}
+
+void PivotCancel::dropEvent(QDropEvent *event)
+{
+    if (isBusy())
+        return;
+    ExcelBaseView::dropEvent(event);
+}
 
 void PivotCancel::slotOnPushButtonExportClicked()
 {
+    if (isBusy()) {
+        m_run->cancel();
+        return;
+    }
     if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
         return;
     auto *dialog = new PivotCancelDialog(m_pivotCancelInfo, this);
@@ -34,7 +58,7 @@ void PivotCancel::slotOnPushButtonExportClicked()
     dialog->deleteLater();
 }
 
-bool PivotCancel::writeUnpivoted(const PivotCancelInfo &info, SheetDoc *doc) const
+bool PivotCancel::writeUnpivoted(const PivotCancelInfo &info, SheetDoc *doc, TableRun::Steps *steps) const
 {
     const int n = model->rowCount();
     const int m = model->columnCount();
@@ -115,7 +139,10 @@ bool PivotCancel::writeUnpivoted(const PivotCancelInfo &info, SheetDoc *doc) con
             cells[kept.size() + t - 1] = {&titles, x - a, t - 1};
         cells[valueColumn] = x <= m ? TableCellRef{model, r, x - 1} : TableCellRef{};
     };
-    return streamTableToSheet(doc, heads, width * dataRows, rowAt);
+    if (steps)
+        steps->setTotal(qint64(width) * dataRows);
+    return streamTableToSheet(doc, heads, width * dataRows, rowAt,
+                              [steps](int done) { return !steps || (done & 0x3FF) != 0 || steps->at(done); });
 }
 
 void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
@@ -137,18 +164,22 @@ void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
         return;
     }
     // The loaded workbook is never the target: choosing its path writes the first free "-1" name beside it.
-    std::unique_ptr<SheetDoc> doc(TablePage::beginExport(
-        this, TablePage::defaultExportPath(fileBaseName, windowTitle()), sheetName, {filePath}));
+    SheetDoc *doc = TablePage::beginExport(this, TablePage::defaultExportPath(fileBaseName, windowTitle()), sheetName,
+                                           {filePath});
     if (!doc)
         return;
-    QString refusal;
-    if (!writeUnpivoted(info, doc.get()) || !TableExport::save(doc.get(), &refusal)) {
-        TablePage::showExportEnd(labelMessage, this, false, refusal, QString());
-        TableExport::showRefusal(this, refusal);
-        return;
-    }
-    const QString done = QStringLiteral("导出成功：") + TableExport::targetOf(doc.get());
-    labelMessage->setText(done);
-    labelMessage->setToolTip(done);
-    Prompt::information(this, QStringLiteral("提示"), done);
+    // The table rests while the loader's thread writes the result.
+    m_run->startExport(
+        doc, [this, info](SheetDoc *written, TableRun::Steps &steps) { return writeUnpivoted(info, written, &steps); },
+        [this](bool saved, const QString &refusal, const QString &path) {
+            if (!saved) {
+                TablePage::showExportEnd(labelMessage, this, false, refusal, QString());
+                TableExport::showRefusal(this, refusal);
+                return;
+            }
+            const QString done = QStringLiteral("导出成功：") + path;
+            labelMessage->setText(done);
+            labelMessage->setToolTip(done);
+            Prompt::information(this, QStringLiteral("提示"), done);
+        });
 }

@@ -203,6 +203,14 @@ public:
     // Whole rows move; cells keep all their properties. Rows with equal keys keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     void sortByColumns(const QList<int> &columns, Qt::SortOrder order = Qt::AscendingOrder);
+    // sortByColumns in two steps, the long one on any thread: sortedOrder gives the rows' present positions in the
+    // sorted order without changing the table (nothing may change it meanwhile), and arrangeRows then puts the rows
+    // in that order at once. `goOn(done, total)` is asked every few thousand steps; once it answers false the sort
+    // stops and an empty order comes back.
+    QVector<int> sortedOrder(const QList<int> &columns, Qt::SortOrder order,
+                             const std::function<bool(qint64 done, qint64 total)> &goOn = {}) const;
+    // Puts the rows in `order`, a permutation of them such as sortedOrder gives (anything else is ignored).
+    void arrangeRows(const QVector<int> &order);
 
     // The comparison the sorts use. Each decides by the type of the left value and takes the right
     // value as that type; numbers closer than 0.00001 are equal, texts compare case-sensitively.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -138,15 +139,22 @@ struct SortRecord
 };
 
 using Rows = QVector<QVector<GridCell *>>;
+using GoOn = std::function<bool(qint64 done, qint64 total)>;
 
+// The rows' positions in the order of `columns` (kept in the table); empty when `goOn` stopped the sort.
 template<int Cached>
-void sortRowsBy(Rows &rows, const QVector<int> &columns, Qt::SortOrder order)
+QVector<int> sortedRowsBy(const Rows &rows, const QVector<int> &columns, Qt::SortOrder order, const GoOn &goOn)
 {
     const bool ascending = order == Qt::AscendingOrder;
     const int cached = qMin(Cached, columns.size());
-    std::vector<SortRecord<Cached>> records(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        if (r + 8 < rows.size())
+    const int count = rows.size();
+    // Progress counts the records made and the comparisons, about n log2 n of them.
+    const qint64 total = qint64(count) * (1 + int(std::ceil(std::log2(qMax(count, 2)))));
+    std::vector<SortRecord<Cached>> records(count);
+    for (int r = 0; r < count; ++r) {
+        if (goOn && (r & 0xFFF) == 0 && !goOn(r, total))
+            return {};
+        if (r + 8 < count)
             prefetchGridRow(rows, r + 8);
         records[r].row = r;
         for (int k = 0; k < cached; ++k)
@@ -157,8 +165,15 @@ void sortRowsBy(Rows &rows, const QVector<int> &columns, Qt::SortOrder order)
         *first = ascending ? relation.before : relation.after;
         return !relation.equal;
     };
+    // A stopped sort takes every row as equal from then on, which ends it at once.
+    bool stopped = false;
+    qint64 compared = 0;
     // A stable sort keeps rows with equal keys in their order.
     std::stable_sort(records.begin(), records.end(), [&](const SortRecord<Cached> &left, const SortRecord<Cached> &right) {
+        if (goOn && (++compared & 0xFFFF) == 0 && !stopped)
+            stopped = !goOn(qMin(total - 1, count + compared), total);
+        if (stopped)
+            return false;
         bool first = false;
         for (int k = 0; k < cached; ++k) {
             if (decides(left.keys[k], right.keys[k], &first))
@@ -171,10 +186,40 @@ void sortRowsBy(Rows &rows, const QVector<int> &columns, Qt::SortOrder order)
         }
         return false;
     });
+    if (stopped)
+        return {};
+    QVector<int> sorted;
+    sorted.reserve(count);
+    for (const SortRecord<Cached> &record : records)
+        sorted.append(record.row);
+    return sorted;
+}
+
+QVector<int> sortedRows(const Rows &rows, const QVector<int> &keys, Qt::SortOrder order, const GoOn &goOn)
+{
+    switch (keys.size()) {
+    case 0: {
+        // Every row equal: the order stays.
+        QVector<int> same(rows.size());
+        std::iota(same.begin(), same.end(), 0);
+        return same;
+    }
+    case 1:
+        return sortedRowsBy<1>(rows, keys, order, goOn);
+    case 2:
+        return sortedRowsBy<2>(rows, keys, order, goOn);
+    default:
+        return sortedRowsBy<3>(rows, keys, order, goOn);
+    }
+}
+
+// Puts the rows (never the cells) in `order` at once.
+void arrange(Rows &rows, const QVector<int> &order)
+{
     Rows sorted;
     sorted.reserve(rows.size());
-    for (const SortRecord<Cached> &record : records)
-        sorted.append(std::move(rows[record.row]));
+    for (int row : order)
+        sorted.append(std::move(rows[row]));
     rows.swap(sorted);
 }
 
@@ -204,26 +249,32 @@ void GridStore::sort(int column, Qt::SortOrder order)
 
 void GridStore::sortByColumns(const QList<int> &columns, Qt::SortOrder order)
 {
-    announceGathered();
+    arrangeRows(sortedOrder(columns, order));
+}
+
+QVector<int> GridStore::sortedOrder(const QList<int> &columns, Qt::SortOrder order, const GoOn &goOn) const
+{
     // A column the table does not have would read past the end of every row: it is left out of the keys.
     QVector<int> keys;
     for (int column : columns) {
         if (column >= 0 && column < header.size())
             keys.append(column);
     }
-    beginResetModel();
-    switch (keys.size()) {
-    case 0:
-        break;  // every row equal: the order stays
-    case 1:
-        sortRowsBy<1>(rows, keys, order);
-        break;
-    case 2:
-        sortRowsBy<2>(rows, keys, order);
-        break;
-    default:
-        sortRowsBy<3>(rows, keys, order);
-        break;
+    return sortedRows(rows, keys, order, goOn);
+}
+
+void GridStore::arrangeRows(const QVector<int> &order)
+{
+    if (order.size() != rows.size())
+        return;
+    QVector<bool> met(rows.size(), false);
+    for (int row : order) {
+        if (row < 0 || row >= rows.size() || met.at(row))
+            return;
+        met[row] = true;
     }
+    announceGathered();
+    beginResetModel();
+    arrange(rows, order);
     endResetModel();
 }

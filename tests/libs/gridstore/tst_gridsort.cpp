@@ -21,6 +21,7 @@ private slots:
     void equalKeysKeepTheirOrder();
     void matchesReferenceSort();
     void sortNotifications();
+    void sortInTwoSteps();
     void cellsTravelWithTheirRows();
 };
 
@@ -310,6 +311,40 @@ void TestGridSort::sortNotifications()
     empty.fill({"a"});
     empty.model.sortByColumns({0});
     QCOMPARE(empty.log, QStringList{"reset"});
+}
+
+// The order found apart (as on another thread) leaves the table and its views alone; the rows then go into it in
+// one reset. A stopped sort gives no order, and an order that is no permutation of the rows changes nothing.
+void TestGridSort::sortInTwoSteps()
+{
+    WatchedGrid grid;
+    ValueRows rows;
+    for (int i = 0; i < 20000; ++i)
+        rows << QVariantList{QStringLiteral("k%1").arg((i * 7919) % 5000), i};
+    grid.fill({"key", "id"}, rows);
+    const QVector<int> order = grid.model.sortedOrder({0}, Qt::AscendingOrder);
+    QVERIFY(grid.log.isEmpty());
+    QCOMPARE(grid.model.data(1, 1).toInt(), 1);
+    QCOMPARE(order.size(), 20000);
+
+    int asked = 0;
+    QVERIFY(grid.model.sortedOrder({0}, Qt::AscendingOrder, [&asked](qint64 done, qint64 total) {
+        ++asked;
+        return done < total / 2;
+    }).isEmpty());
+    QVERIFY(asked > 1);
+
+    for (const QVector<int> &wrong : {QVector<int>{0, 1}, QVector<int>(20000, 3)})
+        grid.model.arrangeRows(wrong);
+    QVERIFY(grid.log.isEmpty());
+    QCOMPARE(grid.model.data(1, 1).toInt(), 1);
+
+    grid.model.arrangeRows(order);
+    QCOMPARE(grid.log, QStringList{"reset"});
+    WatchedGrid direct;
+    direct.fill({"key", "id"}, rows);
+    direct.model.sort(0);
+    QCOMPARE(grid.column(1), direct.column(1));
 }
 
 void TestGridSort::cellsTravelWithTheirRows()

@@ -67,6 +67,8 @@ private slots:
     void exportWritesEverySpan_data();
     void exportWritesEverySpan();
     void sortedCheckKeepsWindowAliveAndCancels();
+    void exportKeepsWindowAliveAndCancels();
+    void sortKeepsWindowAliveAndCancels();
 
 private:
     void show(const QStringList &titles, const QList<QVariantList> &rows)
@@ -90,6 +92,17 @@ private:
         delete menu;
         QTest::qWaitFor([this] { return !page->isBusy(); }, 60000);
         return texts;
+    }
+
+    // Chooses "合并相同单元格" on `column` without waiting for the check.
+    void startMerge(int column)
+    {
+        QHeaderView *header = page->tableView->horizontalHeader();
+        page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(column) + 3, 5));
+        QMenu *menu = openMenu(header);
+        QVERIFY(menu);
+        findAction(menu, QStringLiteral("合并相同单元格"))->trigger();
+        delete menu;
     }
 
     QTemporaryDir output;
@@ -252,17 +265,59 @@ void SpanCellsTest::sortedCheckKeepsWindowAliveAndCancels()
     show({"组", "值"}, table);
     Prompt::Script script;
     TableRunTest::keepsWindowAliveAndCancels(
-        [this] {
-            QHeaderView *header = page->tableView->horizontalHeader();
-            page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(0) + 3, 5));
-            QMenu *menu = openMenu(header);
-            QVERIFY(menu);
-            findAction(menu, QStringLiteral("合并相同单元格"))->trigger();
-            delete menu;
-        },
+        [this] { startMerge(0); },
         [this] { return page->isBusy(); }, page->pushButtonExport);
     QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
     QVERIFY(script.requests().isEmpty());
+    QVERIFY(page->mergedColumns.isEmpty());
+    QCOMPARE(page->tableView->rowSpan(0, 0), 1);
+}
+
+// The export of a large table runs off the window's thread: the window stays alive, and 取消 ends it with nothing
+// told, no file half-written beside the target and the file already there as it was.
+void SpanCellsTest::exportKeepsWindowAliveAndCancels()
+{
+    show({"组", "值"}, TableRunTest::slowTable(60000));
+    menuOn(0, QStringLiteral("合并相同单元格"));
+    QCOMPARE(page->tableView->rowSpan(0, 0), 2);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cancelled.xlsx"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    Prompt::Script script;
+    script.answerPath(path);
+    TableRunTest::keepsWindowAliveAndCancels([this] { page->pushButtonExport->click(); },
+                                             [this] { return page->isBusy(); }, page->pushButtonExport);
+    QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
+    QVERIFY(page->pushButtonImport->isEnabled());
+    QCOMPARE(messages(script), QStringList());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cancelled.xlsx"});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QCOMPARE(page->tableView->rowSpan(0, 0), 2);
+}
+
+// The sort asked for before merging runs off the window's thread too: 取消 ends it with the rows in their order and
+// nothing merged.
+void SpanCellsTest::sortKeepsWindowAliveAndCancels()
+{
+    QList<QVariantList> table = TableRunTest::slowTable(100000);
+    table[3].first() = QStringLiteral("k0");
+    show({"组", "值"}, table);
+    Prompt::Script script;
+    script.answerButton(QMessageBox::Ok);
+    TableRunTest::keepsWindowAliveAndCancels(
+        [this, &script] {
+            startMerge(0);
+            // The check ends at once: a value comes back in the fourth row.
+            QTRY_COMPARE(script.requests().size(), 1);
+        },
+        [this] { return page->isBusy(); }, page->pushButtonExport);
+    QCOMPARE(script.requests().first().text, QStringLiteral("表格的组没有排序"));
+    QCOMPARE(page->model->data(3, 0, Qt::DisplayRole).toString(), QStringLiteral("k0"));
+    QCOMPARE(page->model->data(2, 0, Qt::DisplayRole).toString(), QStringLiteral("k1"));
     QVERIFY(page->mergedColumns.isEmpty());
     QCOMPARE(page->tableView->rowSpan(0, 0), 1);
 }

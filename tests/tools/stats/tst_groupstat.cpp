@@ -10,6 +10,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/Base/TableRunTestSupport.h"
 #include "testsupport.h"
 
 #include <GridStore.h>
@@ -572,6 +573,30 @@ print(ws.title, len(merged), [c.value for c in ws[1]])
         // Closing during a run waits for it.
         QVERIFY(menuOn(1, "分组计数"));
         page->close();
+    }
+
+    // The sort by the group columns runs off the window's thread: 取消 ends it with the rows in their order and no
+    // statistic started.
+    void sortKeepsWindowAliveAndCancels()
+    {
+        QList<QVariantList> rows;
+        for (int r = 0; r < 100000; ++r)
+            rows.append({QStringLiteral("k%1").arg((r * 7919) % 20000), r});
+        fillModel(page->model, {"键", "值"}, rows);
+        page->dropLabel->hide();
+        page->tableView->show();
+        QVERIFY(menuOn(0, "设为分组列"));
+        page->info.sorted = false;
+        Prompt::Script script;
+        ModalAnswer answer([](QWidget *dialog) { dialog->findChild<QPushButton *>("pushButtonAccept")->click(); });
+        TableRunTest::keepsWindowAliveAndCancels([this] { QVERIFY(menuOn(1, "分组求和")); },
+                                                 [this] { return page->isSorting(); }, page->pushButtonExport);
+        QVERIFY(answer.opened);
+        QVERIFY(!page->isRunning);
+        QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
+        QCOMPARE(messages(script), QStringList());
+        QCOMPARE(page->model->data(1, 0).toString(), QStringLiteral("k7919"));
+        QCOMPARE(page->model->data(1, 1).toInt(), 1);
     }
 
     // A worker that throws ends the statistic with its text; the menu opens again.

@@ -8,6 +8,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/Base/TableRunTestSupport.h"
 #include "testsupport.h"
 #include "workers/FileAccess.h"
 
@@ -338,6 +339,33 @@ private slots:
         QCOMPARE(bytes(blocked), old);
     }
 
+    // The result is written off the window's thread: the window stays alive, and 取消 ends it with nothing told,
+    // no file written and the table as it was.
+    void exportKeepsWindowAliveAndCancels()
+    {
+        QList<QVariantList> rows;
+        for (int r = 0; r < 40000; ++r)
+            rows.append({QStringLiteral("人%1").arg(r), r, r * 2});
+        fillModel(page->model, {"人员", "1月", "2月"}, rows);
+        page->dropLabel->hide();
+        page->tableView->show();
+        const QString text = page->pushButtonExport->text();
+        QTemporaryDir folder;
+        Prompt::Script script;
+        script.answerPath(folder.filePath("cancelled.xlsx"));
+        TableRunTest::keepsWindowAliveAndCancels(
+            [this] {
+                onNextModal([](QWidget *dialog) { fill(dialog, {1, "B-C", "月份;金额"}); });
+                page->pushButtonExport->click();
+            },
+            [this] { return page->isBusy(); }, page->pushButtonExport);
+        QCOMPARE(page->pushButtonExport->text(), text);
+        QCOMPARE(messages(script), QStringList());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(page->model->rowCount(), 40000);
+        QCOMPARE(page->model->data(39999, 2, Qt::DisplayRole).toInt(), 79998);
+    }
+
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
     static QByteArray bytes(const QString &path)
@@ -355,6 +383,7 @@ private:
     {
         onNextModal([entry](QWidget *dialog) { fill(dialog, entry); });
         page->pushButtonExport->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 60000);
     }
     // Loads `file`, runs `entry` and answers the save dialog; the path written ("NAME-out.xlsx").
     QString exported(const QString &file, const Entry &entry)
