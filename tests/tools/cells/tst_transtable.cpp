@@ -121,6 +121,8 @@ out.close(); src.close(); shutil.move(d + '/objects.tmp', d + '/objects.xlsx')
 b = xlwt.Workbook(); s = b.add_sheet('错'); s.write(0, 0, 'h'); s.write(0, 1, 'g')
 s.row(1).set_cell_error(0, 0x2A); s.row(1).set_cell_error(1, 0x07); s.row(2).set_cell_error(0, 0x0F); s.write(2, 1, 5)
 h = b.add_sheet('藏'); h.write(0, 0, 1); h.visibility = 1
+v = b.add_sheet('深'); v.write(0, 0, 1); v.write(1, 0, 2); v.visibility = 2
+g = b.add_sheet('护'); g.write(0, 0, 'k'); g.write(1, 0, 'l'); g.protect = True; g.password = 'abc'
 b.save(d + '/errors.xls')
 os.makedirs(d + '/same', exist_ok=True)
 wb = openpyxl.Workbook(); wb.active['A1'] = 'from xlsx'; wb.save(d + '/same/a.xlsx')
@@ -710,7 +712,9 @@ void TransTableTest::objectsAndStatesTravel_data()
     for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")})
         QTest::addRow("%s xlsx, the table only", qPrintable(office.isEmpty() ? QStringLiteral("normal") : office))
             << office << QStringLiteral("objects.xlsx") << QVector<int>{1} << tableOnly << QStringList{readerLeftOut};
-    QTest::newRow("xlsx") << QString() << QStringLiteral("objects.xlsx") << QVector<int>{}
+    for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")})
+        QTest::addRow("%s xlsx", qPrintable(office.isEmpty() ? QStringLiteral("normal") : office))
+                          << office << QStringLiteral("objects.xlsx") << QVector<int>{}
                           << QStringList{turnedTable,
                                  "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
                                  "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
@@ -722,7 +726,9 @@ void TransTableTest::objectsAndStatesTravel_data()
                                 << QStringList{"错 visible False None [('A1', 's', 'h'), ('A2', 's', 'g'), "
                                                "('B1', 'e', '#N/A'), ('B2', 'e', '#DIV/0!'), ('C1', 'e', '#VALUE!'), "
                                                "('C2', 'n', 5)] [] [] []",
-                                               "藏 hidden False None [('A1', 'n', 1)] [] [] []"}
+                                               "藏 hidden False None [('A1', 'n', 1)] [] [] []",
+                                               "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
+                                               "护 visible True CC1A [('A1', 's', 'k'), ('B1', 's', 'l')] [] [] []"}
                                 << QStringList{};
     // The note on B6 goes to F2, the logo over F1:G3 beside the table stays; the xls charts cannot turn: named.
     QTest::newRow("xls objects") << QString() << QStringLiteral("lo-objects.xls") << QVector<int>{}
