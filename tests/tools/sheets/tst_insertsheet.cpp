@@ -324,6 +324,29 @@ private slots:
                               "sheet 柱形图"}));
     }
 
+    // An xls template's chart on 图 reading its 数据 reads the copy of 数据, renamed beside the workbook's own 数据.
+    void xlsChartReadsTheCopiedSheet_data() { xlsChartSheetsKeepTheirNames_data(); }
+
+    void xlsChartReadsTheCopiedSheet()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = m_folders.in + QStringLiteral("/cross.xls");
+        QVERIFY(QFile::copy(TestSupport::testDataDir() + QStringLiteral("/xls/lo-crosschart.xls"), templatePath));
+        const QString input = m_folders.in + QStringLiteral("/a.xlsx");
+        m_books.place({{input, {"数据", "Data"}, 0}});
+        const Outcome outcome = insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList());
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {outcome.targets.first()});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        const QString copy = mode == QLatin1String("normal") ? QStringLiteral("数据-1") : QStringLiteral("数据 (2)");
+        QCOMPARE(read.output.trimmed().split(QLatin1Char('\n')),
+                 (QStringList{"图 visible 0 - '" + copy + "'!$B$2:$B$3 -", copy + " visible 0 - - -",
+                              "数据 visible 0 - - -", "Data visible 0 - - -"}));
+    }
+
     // A template with pictures and notes inserted into an xls workbook: normal mode writes the xlsx with them, call
     // mode keeps the xls (written back from its records) and adds them there, naming only the charts it cannot add.
     // Into a workbook holding pictures and notes of its own, these keep their pictures (the store's entries and
