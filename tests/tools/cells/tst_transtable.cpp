@@ -12,6 +12,7 @@
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
+#include <xls.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,6 +234,8 @@ private slots:
     void cancelNormalMode();
     void objectsAndStatesTravel_data();
     void objectsAndStatesTravel();
+    void callModeKeepsXlsStates_data() { callMode_data(); }
+    void callModeKeepsXlsStates();
     void callModeNamesWhatStays_data() { callMode_data(); }
     void callModeNamesWhatStays();
     void outputNamesNeverCollide_data();
@@ -771,6 +774,36 @@ void TransTableTest::objectsAndStatesTravel()
         if (line.contains(QStringLiteral("已略过")))
             warned.append(line.section(QLatin1Char(' '), 1));
     QCOMPARE(warned, named);
+}
+
+void TransTableTest::callModeKeepsXlsStates()
+{
+    // An xls stays an xls, every sheet turned: the hidden, very hidden and protected sheets stay so, with the
+    // password's hash.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    page->sheetFilter.type = SheetFilterType::AllSheets;
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("errors.xls"))});
+    Prompt::Script script;
+    run(script, out->path());
+    QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
+    const std::unique_ptr<Xls::Workbook> book =
+        Xls::Workbook::open(QFile::encodeName(out->filePath(QStringLiteral("errors.xls"))).toStdString());
+    QVERIFY(book);
+    QStringList sheets;
+    for (int k = 0; k < book->sheetCount(); ++k) {
+        const std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(k);
+        QVERIFY(sheet && sheet->parse() == Xls::ParseResult::Ok);
+        sheets << QStringLiteral("%1 %2 %3 %4x%5")
+                      .arg(QString::fromStdString(book->sheetName(k)))
+                      .arg(int(book->sheets()[size_t(k)].visibility))
+                      .arg(sheet->protection().sheet ? QString::number(sheet->protection().passwordHash, 16).toUpper()
+                                                     : QStringLiteral("-"))
+                      .arg(sheet->lastRow() + 1)
+                      .arg(sheet->lastColumn() + 1);
+    }
+    QCOMPARE(sheets, (QStringList{"错 0 - 2x3", "藏 1 - 1x1", "深 2 - 1x2", "护 0 CC1A 1x2"}));
 }
 
 void TransTableTest::callModeNamesWhatStays()
