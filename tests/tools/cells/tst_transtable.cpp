@@ -717,14 +717,13 @@ void TransTableTest::objectsAndStatesTravel_data()
             << office << QStringLiteral("objects.xlsx") << QVector<int>{1} << tableOnly << QStringList{readerLeftOut};
     for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")})
         QTest::addRow("%s xlsx", qPrintable(office.isEmpty() ? QStringLiteral("normal") : office))
-                          << office << QStringLiteral("objects.xlsx") << QVector<int>{}
-                          << QStringList{turnedTable,
-                                 "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
-                                 "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
-                                 "护 visible True CC1A [('A1', 's', 'k'), ('B1', 's', 'l')] [] [] []",
-                                 "读 visible False None [('A1', 's', 'r')] [] [] [['表!$B$2:$D$2']]",
-                                 "图 visible [[\"'表'!$B$2:$D$2\"]]"}
-                          << QStringList{};
+            << office << QStringLiteral("objects.xlsx") << QVector<int>{}
+            << QStringList{turnedTable, "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
+                           "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
+                           "护 visible True CC1A [('A1', 's', 'k'), ('B1', 's', 'l')] [] [] []",
+                           "读 visible False None [('A1', 's', 'r')] [] [] [['表!$B$2:$D$2']]",
+                           "图 visible [[\"'表'!$B$2:$D$2\"]]"}
+            << QStringList{};
     QTest::newRow("xls errors") << QString() << QStringLiteral("errors.xls") << QVector<int>{}
                                 << QStringList{"错 visible False None [('A1', 's', 'h'), ('A2', 's', 'g'), "
                                                "('B1', 'e', '#N/A'), ('B2', 'e', '#DIV/0!'), ('C1', 'e', '#VALUE!'), "
