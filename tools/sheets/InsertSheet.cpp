@@ -9,6 +9,7 @@
 #include <xlsxabstractsheet.h>
 #include <xlsxdocument.h>
 #include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
 
 #include <QAxObject>
 #include <QCheckBox>
@@ -389,26 +390,28 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
             // A chart sheet comes whole, its chart reading the copies of the template's sheets; it has no cells
             // to fill.
             const bool chart = templateDoc->isChartSheet(t);
-            // An xls template's chart sheets are built beside the copies of the sheets they read, on saving.
-            if (chart && templateDoc->m_xlsBook)
-                continue;
             QString copyName;
             if (!document || !book.doc->addSheetCopy(templateDoc.get(), t, templateName, &copyName))
                 return loop.stop(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(templateName, book.name));
-            if (!(last && t == templateCount - 1) && !document->moveSheet(copyName, position))
+            // An xls template's chart sheets are built under their names beside the copies of the sheets they read,
+            // on saving.
+            const bool built = chart && templateDoc->m_xlsBook;
+            if (!built && !(last && t == templateCount - 1) && !document->moveSheet(copyName, position))
                 return loop.stop(
                     QStringLiteral("移动工作表失败：\n%1\n%2\n%3").arg(copyName, book.name, QString::number(position)));
             if (replace && !chart) {
                 if (!book.doc->openSheet(copyName))
                     return loop.stop(QStringLiteral("打开工作表失败：\n%1\n%2").arg(copyName, book.name));
-                const int rows = book.doc->m_rows;
-                const int cols = book.doc->m_cols;
-                for (int row = 1; row <= rows && running; ++row) {
-                    for (int col = 1; col <= cols; ++col) {
-                        QString text = book.doc->readText(row, col);
-                        if (fillFileName(text, baseName))
-                            book.doc->write(row, col, text, Qt::EditRole);
-                    }
+                // Only the cells the copy holds are read.
+                const Xlsx::Worksheet *copy = book.doc->currentWorksheet();
+                const QList<Xlsx::CellReference> stored = copy && book.doc->m_rows > 0
+                    ? copy->storedCells(Xlsx::CellRange(1, 1, book.doc->m_rows, book.doc->m_cols))
+                    : QList<Xlsx::CellReference>();
+                for (int k = 0; k < stored.size() && running; ++k) {
+                    const Xlsx::CellReference &at = stored.at(k);
+                    QString text = book.doc->readText(at.row(), at.column());
+                    if (fillFileName(text, baseName))
+                        book.doc->write(at.row(), at.column(), text, Qt::EditRole);
                 }
             }
             ++inserted;

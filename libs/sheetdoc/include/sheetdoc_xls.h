@@ -64,6 +64,8 @@ SHEETDOC_EXPORT ObjectList xlsObjectList(const QByteArray &file, int sheet);
 // Gives `to` the workbook protection (structure, windows, password hash) and the password to modify of the xls
 // workbook `from`, as an xlsx package writes them.
 SHEETDOC_EXPORT void keepWorkbookProtection(const Xls::Workbook &from, Xlsx::Workbook &to);
+// Gives `to` the protection of the parsed xls sheet `from` (what it allows, its password hash).
+SHEETDOC_EXPORT void keepSheetProtection(const Xls::Worksheet &from, Xlsx::Worksheet &to);
 
 // Where a copy put a cell (1-based) of a sheet; false when it did not copy that cell.
 using CellPlace = std::function<bool(int row, int column, int &toRow, int &toColumn)>;
@@ -83,8 +85,10 @@ SHEETDOC_EXPORT QStringList addXlsChartSheets(const Xls::Workbook &from, Xlsx::W
 // Builds into `to` the chart sheets of the xls file at `path` that read sheets of it copied into `to` (`sheetOf`
 // gives the copy of the file's sheet of an index, null for one not copied), each named as the copy of the sheet it
 // follows or reads was named around its own name, its series reading the copies. Gives, in tab order, the names of
-// those belonging here (reading a sheet copied, or of an uncommon kind following one) that it did not build.
-SHEETDOC_EXPORT QStringList addCopiedXlsChartSheets(const QString &path, Xlsx::Workbook &to, const XlsSheetOf &sheetOf);
+// those belonging here (reading a sheet copied, or of an uncommon kind following one) that it did not build. One
+// asked for by name in `wanted` (its name, the name wanted for it) belongs here too and is named as wanted.
+SHEETDOC_EXPORT QStringList addCopiedXlsChartSheets(const QString &path, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
+                                                    const QHash<QString, QString> &wanted = {});
 // The same for the xls file held in `file`, those not built in `missed`; false when the file does not read.
 SHEETDOC_EXPORT bool addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
                                        QStringList &missed);

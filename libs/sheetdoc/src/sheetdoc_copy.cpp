@@ -141,10 +141,12 @@ private:
 };
 
 // The sheets of xls workbooks copied whole into a document: by the file's path, the file's sheet (its index) and
-// the name of its copy. Their chart sheets come along when the document is saved. Kept as a child of the document.
+// the name of its copy; and the chart sheets asked for by name, with the name wanted for each. Their chart sheets
+// come along when the document is saved. Kept as a child of the document.
 struct XlsCopies : QObject
 {
     QMap<QString, QHash<int, QString>> bySource;
+    QMap<QString, QHash<QString, QString>> chartNames;
 };
 
 const QString xlsCopiesName = QStringLiteral("xlsCopies");
@@ -361,6 +363,7 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     // An xls file's chart sheet is built from the file's records beside the copies of the sheets it reads, when
     // the workbook is saved.
     if (source->m_fileType == XlsType && source->isChartSheet(source->sheetNames().indexOf(sheetName))) {
+        xlsCopies(*this).chartNames[source->m_filePath].insert(sheetName, newName);
         if (givenName)
             givenName->clear();
         return true;
@@ -471,12 +474,15 @@ void SheetDoc::settleCopiedCharts()
 {
     // The chart sheets of the xls workbooks whose sheets were copied, reading the copies, or named.
     if (XlsCopies *copies = foundXlsCopies(*this); copies && m_xlsx) {
-        for (auto source = copies->bySource.cbegin(); source != copies->bySource.cend(); ++source) {
-            const QHash<int, QString> &sheets = source.value();
+        QStringList paths = copies->bySource.keys() + copies->chartNames.keys();
+        paths.removeDuplicates();
+        for (const QString &path : qAsConst(paths)) {
+            const QHash<int, QString> sheets = copies->bySource.value(path);
             const auto sheetOf = [&](int index) { return sheets.contains(index) ? m_xlsx->sheet(sheets.value(index)) : nullptr; };
-            for (const QString &name : SheetDocXls::addCopiedXlsChartSheets(source.key(), *m_xlsx->workbook(), sheetOf))
+            for (const QString &name : SheetDocXls::addCopiedXlsChartSheets(path, *m_xlsx->workbook(), sheetOf,
+                                                                            copies->chartNames.value(path)))
                 emit signExcelWarning(QStringLiteral("【%1】中的图表工作表【%2】无法复制，已略过")
-                                          .arg(QFileInfo(source.key()).fileName(), name));
+                                          .arg(QFileInfo(path).fileName(), name));
         }
         delete copies;
     }

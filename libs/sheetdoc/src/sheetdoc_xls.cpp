@@ -718,6 +718,11 @@ void SheetDocXls::keepWorkbookProtection(const Xls::Workbook &from, Xlsx::Workbo
     SheetDocPrivate::protectAsXlsWorkbook(from, to);
 }
 
+void SheetDocXls::keepSheetProtection(const Xls::Worksheet &from, Xlsx::Worksheet &to)
+{
+    SheetDocPrivate::protectAsXlsSheet(from.protection(), to);
+}
+
 QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf)
 {
     // A model some of the file's sheets were deleted from (a copy trimmed to one sheet) has lost its chart sheets as
@@ -730,7 +735,8 @@ QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Work
         [](const Xls::ChartSheet &) { return true; });
 }
 
-QStringList SheetDocXls::addCopiedXlsChartSheets(const QString &path, Xlsx::Workbook &to, const XlsSheetOf &sheetOf)
+QStringList SheetDocXls::addCopiedXlsChartSheets(const QString &path, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
+                                                 const QHash<QString, QString> &wanted)
 {
     const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(path).toStdString());
     if (!book || book->chartSheetNames().empty())
@@ -744,6 +750,8 @@ QStringList SheetDocXls::addCopiedXlsChartSheets(const QString &path, Xlsx::Work
     };
     // One reading a sheet copied here belongs here; one whose chart is not read, with the sheet it follows.
     const auto ours = [&](const Xls::ChartSheet &chartSheet) {
+        if (wanted.contains(QString::fromStdString(chartSheet.name)))
+            return true;
         if (!chartSheet.drawn)
             return sheetOf(std::max(chartSheet.after - 1, 0)) != nullptr;
         for (const Xls::ChartSeries &series : chartSheet.chart.series)
@@ -752,20 +760,22 @@ QStringList SheetDocXls::addCopiedXlsChartSheets(const QString &path, Xlsx::Work
                     return true;
         return false;
     };
-    // Named as the copy beside it was: the prefix and suffix its name got around the sheet's own.
+    // Named as asked, else as the copy beside it was: the prefix and suffix its name got around the sheet's own.
     const auto nameOf = [&](const QString &name, const Xlsx::AbstractSheet *beside) {
-        QString wanted = name;
+        if (const QString asked = wanted.value(name); !asked.isEmpty())
+            return SheetDoc::copySheetName(asked.left(31), to);
+        QString named = name;
         if (beside) {
             for (int i = 0; i < book->sheetCount(); ++i) {
                 const QString own = QString::fromStdString(book->sheetName(i));
                 const int at = int(beside->sheetName().indexOf(own));
                 if (sheetOf(i) == beside && at >= 0) {
-                    wanted = beside->sheetName().left(at) + name + beside->sheetName().mid(at + own.size());
+                    named = beside->sheetName().left(at) + name + beside->sheetName().mid(at + own.size());
                     break;
                 }
             }
         }
-        return SheetDoc::copySheetName(wanted.left(31), to);
+        return SheetDoc::copySheetName(named.left(31), to);
     };
     // Those before every copied sheet go before the first copy.
     int first = to.sheetCount();

@@ -212,35 +212,51 @@ private slots:
         }
     }
 
-    // A title merged over the head's width arrives merged, with its font, on every copy of the head: once above
-    // the table (with its row's height), repeated down its height to its right (the table's rows keep theirs).
+    // A title merged over the head's width arrives merged, with its font and fill, on every copy of the head: once
+    // above the table (with its row's height), repeated down its height to its right (the table's rows keep
+    // theirs); the head's number formats come along. From an xlsx head and from an xls head alike.
     void headMergesTravel_data()
     {
         QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("headFile");
         QTest::addColumn<int>("direct");
         QTest::addColumn<QString>("expected");
         for (const QString &office : Offices) {
-            QTest::addRow("%s: top", qPrintable(office))
-                << office << 1 << "['B5:F5'] 月报 True 32.0 标题";
-            QTest::addRow("%s: right", qPrintable(office))
-                << office << 4
-                << "['I11:M11', 'I13:M13', 'I15:M15', 'I17:M17', 'I19:M19', 'I5:M5', 'I7:M7', 'I9:M9'] 月报 True None 标题";
+            for (const QString &headFile : {QStringLiteral("merged.xlsx"), QStringLiteral("merged.xls")}) {
+                QTest::addRow("%s: %s, top", qPrintable(office), qPrintable(headFile))
+                    << office << headFile << 1 << "['B5:F5'] 月报 True solid 32.0 标题 0.0%";
+                QTest::addRow("%s: %s, right", qPrintable(office), qPrintable(headFile))
+                    << office << headFile << 4
+                    << "['I11:M11', 'I13:M13', 'I15:M15', 'I17:M17', 'I19:M19', 'I5:M5', 'I7:M7', 'I9:M9'] 月报 True "
+                       "solid None 标题 0.0%";
+            }
         }
     }
 
     void headMergesTravel()
     {
         QFETCH(QString, office);
+        QFETCH(QString, headFile);
         QFETCH(int, direct);
         QFETCH(QString, expected);
-        const QString head = m_folders.in + "/merged.xlsx";
+        const QString head = m_folders.in + "/" + headFile;
         TABULON_PYTHON(made, QStringLiteral(R"(
-import sys, openpyxl
-from openpyxl.styles import Font
-wb = openpyxl.Workbook(); ws = wb.active
-ws["A1"] = "月报"; ws["A1"].font = Font(bold=True); ws.merge_cells("A1:E1"); ws.row_dimensions[1].height = 32
-for c, text in enumerate(["标题", "b", "c", "d", "e"], 1):
-    ws.cell(2, c, text)
+import sys, openpyxl, xlwt
+from openpyxl.styles import Font, PatternFill
+texts = ["标题", 0.25, "c", "d", "e"]
+if sys.argv[1].endswith(".xls"):
+    wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("Sheet1")
+    ws.write_merge(0, 0, 0, 4, "月报", xlwt.easyxf("font: bold on; pattern: pattern solid, fore_colour yellow"))
+    ws.row(0).height_mismatch = True; ws.row(0).height = 640
+    for c, text in enumerate(texts):
+        ws.write(1, c, text, xlwt.easyxf(num_format_str="0.0%") if c == 1 else xlwt.Style.default_style)
+else:
+    wb = openpyxl.Workbook(); ws = wb.active
+    ws["A1"] = "月报"; ws["A1"].font = Font(bold=True); ws["A1"].fill = PatternFill("solid", fgColor="FFFF00")
+    ws.merge_cells("A1:E1"); ws.row_dimensions[1].height = 32
+    for c, text in enumerate(texts, 1):
+        ws.cell(2, c, text)
+    ws["B2"].number_format = "0.0%"
 wb.save(sys.argv[1])
 )"),
                        {head});
@@ -256,7 +272,8 @@ import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])["Sheet1"]
 c = ws[sys.argv[2]]
 below = ws.cell(c.row + 1, c.column)
-print(sorted(str(r) for r in ws.merged_cells.ranges), c.value, c.font.b, ws.row_dimensions[c.row].height, below.value)
+print(sorted(str(r) for r in ws.merged_cells.ranges), c.value, c.font.b, c.fill.fill_type,
+      ws.row_dimensions[c.row].height, below.value, ws.cell(c.row + 1, c.column + 1).number_format)
 )"),
                        {target, corner});
         QCOMPARE(read.output.trimmed(), expected);

@@ -12,6 +12,7 @@
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
+#include <xls.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,6 +122,8 @@ out.close(); src.close(); shutil.move(d + '/objects.tmp', d + '/objects.xlsx')
 b = xlwt.Workbook(); s = b.add_sheet('错'); s.write(0, 0, 'h'); s.write(0, 1, 'g')
 s.row(1).set_cell_error(0, 0x2A); s.row(1).set_cell_error(1, 0x07); s.row(2).set_cell_error(0, 0x0F); s.write(2, 1, 5)
 h = b.add_sheet('藏'); h.write(0, 0, 1); h.visibility = 1
+v = b.add_sheet('深'); v.write(0, 0, 1); v.write(1, 0, 2); v.visibility = 2
+g = b.add_sheet('护'); g.write(0, 0, 'k'); g.write(1, 0, 'l'); g.protect = True; g.password = 'abc'
 b.save(d + '/errors.xls')
 os.makedirs(d + '/same', exist_ok=True)
 wb = openpyxl.Workbook(); wb.active['A1'] = 'from xlsx'; wb.save(d + '/same/a.xlsx')
@@ -231,6 +234,8 @@ private slots:
     void cancelNormalMode();
     void objectsAndStatesTravel_data();
     void objectsAndStatesTravel();
+    void callModeKeepsXlsStates_data() { callMode_data(); }
+    void callModeKeepsXlsStates();
     void callModeNamesWhatStays_data() { callMode_data(); }
     void callModeNamesWhatStays();
     void outputNamesNeverCollide_data();
@@ -710,19 +715,22 @@ void TransTableTest::objectsAndStatesTravel_data()
     for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")})
         QTest::addRow("%s xlsx, the table only", qPrintable(office.isEmpty() ? QStringLiteral("normal") : office))
             << office << QStringLiteral("objects.xlsx") << QVector<int>{1} << tableOnly << QStringList{readerLeftOut};
-    QTest::newRow("xlsx") << QString() << QStringLiteral("objects.xlsx") << QVector<int>{}
-                          << QStringList{turnedTable,
-                                 "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
-                                 "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
-                                 "护 visible True CC1A [('A1', 's', 'k'), ('B1', 's', 'l')] [] [] []",
-                                 "读 visible False None [('A1', 's', 'r')] [] [] [['表!$B$2:$D$2']]",
-                                 "图 visible [[\"'表'!$B$2:$D$2\"]]"}
-                          << QStringList{};
+    for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")})
+        QTest::addRow("%s xlsx", qPrintable(office.isEmpty() ? QStringLiteral("normal") : office))
+            << office << QStringLiteral("objects.xlsx") << QVector<int>{}
+            << QStringList{turnedTable, "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
+                           "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
+                           "护 visible True CC1A [('A1', 's', 'k'), ('B1', 's', 'l')] [] [] []",
+                           "读 visible False None [('A1', 's', 'r')] [] [] [['表!$B$2:$D$2']]",
+                           "图 visible [[\"'表'!$B$2:$D$2\"]]"}
+            << QStringList{};
     QTest::newRow("xls errors") << QString() << QStringLiteral("errors.xls") << QVector<int>{}
                                 << QStringList{"错 visible False None [('A1', 's', 'h'), ('A2', 's', 'g'), "
                                                "('B1', 'e', '#N/A'), ('B2', 'e', '#DIV/0!'), ('C1', 'e', '#VALUE!'), "
                                                "('C2', 'n', 5)] [] [] []",
-                                               "藏 hidden False None [('A1', 'n', 1)] [] [] []"}
+                                               "藏 hidden False None [('A1', 'n', 1)] [] [] []",
+                                               "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
+                                               "护 visible True CC1A [('A1', 's', 'k'), ('B1', 's', 'l')] [] [] []"}
                                 << QStringList{};
     // The note on B6 goes to F2, the logo over F1:G3 beside the table stays; the xls charts cannot turn: named.
     QTest::newRow("xls objects") << QString() << QStringLiteral("lo-objects.xls") << QVector<int>{}
@@ -765,6 +773,36 @@ void TransTableTest::objectsAndStatesTravel()
         if (line.contains(QStringLiteral("已略过")))
             warned.append(line.section(QLatin1Char(' '), 1));
     QCOMPARE(warned, named);
+}
+
+void TransTableTest::callModeKeepsXlsStates()
+{
+    // An xls stays an xls, every sheet turned: the hidden, very hidden and protected sheets stay so, with the
+    // password's hash.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    page->sheetFilter.type = SheetFilterType::AllSheets;
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("errors.xls"))});
+    Prompt::Script script;
+    run(script, out->path());
+    QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
+    const std::unique_ptr<Xls::Workbook> book =
+        Xls::Workbook::open(QFile::encodeName(out->filePath(QStringLiteral("errors.xls"))).toStdString());
+    QVERIFY(book);
+    QStringList sheets;
+    for (int k = 0; k < book->sheetCount(); ++k) {
+        const std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(k);
+        QVERIFY(sheet && sheet->parse() == Xls::ParseResult::Ok);
+        sheets << QStringLiteral("%1 %2 %3 %4x%5")
+                      .arg(QString::fromStdString(book->sheetName(k)))
+                      .arg(int(book->sheets()[size_t(k)].visibility))
+                      .arg(sheet->protection().sheet ? QString::number(sheet->protection().passwordHash, 16).toUpper()
+                                                     : QStringLiteral("-"))
+                      .arg(sheet->lastRow() + 1)
+                      .arg(sheet->lastColumn() + 1);
+    }
+    QCOMPARE(sheets, (QStringList{"错 0 - 2x3", "藏 1 - 1x1", "深 2 - 1x2", "护 0 CC1A 1x2"}));
 }
 
 void TransTableTest::callModeNamesWhatStays()

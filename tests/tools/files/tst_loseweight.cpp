@@ -335,7 +335,11 @@ wb.active = 4
         const QString x = m_in + "/x.xls";
         TABULON_PYTHON(xls, QStringLiteral(R"(
 import sys, xlwt
-wb = xlwt.Workbook(); ws = wb.add_sheet("表"); ws.write(0, 0, "x"); ws.write(4, 2, 3.5); wb.save(sys.argv[1])
+wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("表"); ws.write(0, 0, "x"); ws.write(4, 2, 3.5)
+for name, state in (("隐藏", 1), ("深", 2), ("护", 0)):
+    s = wb.add_sheet(name); s.write(1, 1, name); s.visibility = state
+s.protect = True; s.password = "abc"
+wb.save(sys.argv[1])
 )"),
                        {x});
         const QList<QByteArray> before = {hashOf(a), hashOf(f), hashOf(x)};
@@ -363,7 +367,9 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("表"); ws.write(0, 0, "x"); ws.write(4,
                                 "A1='m1'\nC2='d3'\nB3='b5'\nA4='wide'\nD5='f13'\nA6='a17'\n"
                                 "merges A1:B2,A4:D4"));
         QCOMPARE(describe(m_out + "/f.xlsx"), QStringLiteral("active=S\nsheet S visible\nA1=2\nA2=10\nB2=5"));
-        QCOMPARE(describe(m_out + "/x.xlsx"), QStringLiteral("active=表\nsheet 表 visible\nA1='x'\nB2=3.5"));
+        QCOMPARE(describe(m_out + "/x.xlsx"), QStringLiteral("active=表\nsheet 表 visible\nA1='x'\nB2=3.5\n"
+                                "sheet 隐藏 hidden\nA1='隐藏'\nsheet 深 veryHidden\nA1='深'\n"
+                                "sheet 护 visible protected CC1A\nA1='护'"));
         for (const char *name : {"a.xlsx", "f.xlsx", "x.xlsx"})
             TABULON_VERIFY_LINT(m_out + "/" + QLatin1String(name));
         QCOMPARE((QList<QByteArray>{hashOf(a), hashOf(f), hashOf(x)}), before);

@@ -280,6 +280,73 @@ private slots:
                      qPrintable(seen[0].join('\n')));
     }
 
+    // An xls template's chart sheets come in under their own names (one clashing with a sheet of the workbook as
+    // the mode names clashing copies), each where it stood among the template's sheets and reading the copy of the
+    // sheet it read (not the workbook's own sheet of that name); a chart sheet of a kind not converted is named.
+    void xlsChartSheetsKeepTheirNames_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void xlsChartSheetsKeepTheirNames()
+    {
+        QFETCH(QString, mode);
+        TABULON_PYTHON(made, "import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n",
+                       {TestSupport::testDataDir() + QStringLiteral("/xls/make_chartsheets.py"), m_folders.in});
+        const QString templatePath = m_folders.in + QStringLiteral("/chartsheets.xls");
+        const QString input = m_folders.in + QStringLiteral("/a.xlsx");
+        m_books.place({{input, {"数据", "Data", "柱形图"}, 0}});
+        const Outcome outcome = insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList{"【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过"});
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {outcome.targets.first()});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        const QString suffix = mode == QLatin1String("normal") ? QStringLiteral("-1") : QStringLiteral(" (2)");
+        const QString data = "'Data" + suffix + "'!";
+        QCOMPARE(read.output.trimmed().split(QLatin1Char('\n')),
+                 (QStringList{"chart 趋势 visible lineChart",
+                              "series None " + data + "$C$2:$C$5 " + data + "$A$2:$A$5",
+                              "sheet Data" + suffix,
+                              "chart 柱形图" + suffix + " visible barChart col 销量",
+                              "series " + data + "$B$1 " + data + "$B$2:$B$5 " + data + "$A$2:$A$5",
+                              "series " + data + "$C$1 " + data + "$C$2:$C$5 " + data + "$A$2:$A$5",
+                              "sheet Plain",
+                              "chart 饼图 hidden pieChart",
+                              "series 份额 " + data + "$B$2:$B$5 " + data + "$A$2:$A$5",
+                              "chart 面积 visible areaChart",
+                              "series None " + data + "$B$2:$B$5 " + data + "$A$2:$A$5",
+                              "sheet 数据",
+                              "sheet Data",
+                              "sheet 柱形图"}));
+    }
+
+    // An xls template's chart on 图 reading its 数据 reads the copy of 数据, renamed beside the workbook's own 数据.
+    void xlsChartReadsTheCopiedSheet_data() { xlsChartSheetsKeepTheirNames_data(); }
+
+    void xlsChartReadsTheCopiedSheet()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = m_folders.in + QStringLiteral("/cross.xls");
+        QVERIFY(QFile::copy(TestSupport::testDataDir() + QStringLiteral("/xls/lo-crosschart.xls"), templatePath));
+        const QString input = m_folders.in + QStringLiteral("/a.xlsx");
+        m_books.place({{input, {"数据", "Data"}, 0}});
+        const Outcome outcome = insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList());
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {outcome.targets.first()});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        const QString copy = mode == QLatin1String("normal") ? QStringLiteral("数据-1") : QStringLiteral("数据 (2)");
+        QCOMPARE(read.output.trimmed().split(QLatin1Char('\n')),
+                 (QStringList{"图 visible 0 - '" + copy + "'!$B$2:$B$3 -", copy + " visible 0 - - -",
+                              "数据 visible 0 - - -", "Data visible 0 - - -"}));
+    }
+
     // A template with pictures and notes inserted into an xls workbook: normal mode writes the xlsx with them, call
     // mode keeps the xls (written back from its records) and adds them there, naming only the charts it cannot add.
     // Into a workbook holding pictures and notes of its own, these keep their pictures (the store's entries and
