@@ -332,6 +332,53 @@ QPushButton *ExcelBase::createStartButton(const QString &text)
     return new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), text, this);
 }
 
+namespace {
+
+// Follows a button's font: its least width holds the widest of its texts again after each change.
+class WidestTextWidth : public QObject
+{
+public:
+    WidestTextWidth(QPushButton *button, const QStringList &texts) : QObject(button), m_button(button), m_texts(texts)
+    {
+        button->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_button
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+                || event->type() == QEvent::Polish))
+            // After the button has taken the change itself.
+            QMetaObject::invokeMethod(this, [this] { apply(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        // The hint holds the shown text's width plus the frame, padding and icon, which do not change with it.
+        const QFontMetrics metrics(m_button->font());
+        int widest = 0;
+        for (const QString &text : qAsConst(m_texts))
+            widest = qMax(widest, metrics.size(Qt::TextShowMnemonic, text).width());
+        const int shown = metrics.size(Qt::TextShowMnemonic, m_button->text()).width();
+        const int width = m_button->sizeHint().width() - shown + widest;
+        if (m_button->minimumWidth() != width)
+            m_button->setMinimumWidth(width);
+    }
+
+    QPushButton *m_button;
+    QStringList m_texts;
+};
+
+} // namespace
+
+void ExcelBase::keepWidthForTexts(QPushButton *button, const QStringList &texts)
+{
+    new WidestTextWidth(button, texts);
+}
+
 QTextBrowser *ExcelBase::createLog()
 {
     auto *log = new QTextBrowser(this);
