@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QtTest>
 #include <memory>
@@ -62,7 +63,7 @@ QString made(const char *script, const QString &path)
 
 QPushButton *startButton(QWidget *page)
 {
-    for (const QString &text : {QStringLiteral("执行"), QStringLiteral("开始")}) {
+    for (const QString &text : {QStringLiteral("执行"), QStringLiteral("开始"), QStringLiteral("导出")}) {
         if (QPushButton *button = buttonWithText<QPushButton>(*page, text); button && button->isVisible())
             return button;
     }
@@ -99,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("office"); // empty: normal mode
         QTest::addColumn<bool>("cover");
-        QTest::addColumn<QString>("ending"); // <out>: the export folder or file, <in>: the input
+        QTest::addColumn<QString>("ending"); // <out>: the export folder or file
         QTest::addColumn<QString>("named"); // a file name the log must name; empty: none asked
         for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")}) {
             const QString mode = office.isEmpty() ? QStringLiteral("normal") : office;
@@ -110,14 +111,16 @@ private slots:
             QTest::addRow("two-path, %s", qPrintable(mode))
                 << 28 << "two-path" << office << false << "提示|任务完成，导出位置：<out>" << "";
             QTest::addRow("sheet-table, %s", qPrintable(mode))
-                << 1 << "sheet-table" << office << false << "提示|任务完成，导出位置：<out>" << "客户.xlsx";
+                << 1 << "sheet-table" << office << false << "提示|任务完成，导出位置：<out>" << "提取：客户";
+            QTest::addRow("table, %s", qPrintable(mode))
+                << 61 << "table" << office << false << "提示|任务完成，导出位置：<out>" << "";
         }
         // In place, the end box names the rewritten files.
         for (const QString &office : {QStringLiteral("Excel"), QStringLiteral("WPS")}) {
             QTest::addRow("list in place, %s", qPrintable(office))
-                << 59 << "list" << office << true << "提示|任务完成，已覆盖原文件：\n<in>" << "客户.xlsx";
+                << 59 << "list" << office << true << "提示|任务完成\n已覆盖原文件1个：\n客户.xlsx" << "客户.xlsx";
             QTest::addRow("template in place, %s", qPrintable(office))
-                << 36 << "template" << office << true << "提示|任务完成，已覆盖原文件：\n<in>" << "客户.xlsx";
+                << 36 << "template" << office << true << "提示|任务完成\n已覆盖原文件1个：\n客户.xlsx" << "客户.xlsx";
         }
     }
 
@@ -177,6 +180,10 @@ private slots:
             QCOMPARE(boxes.size(), 2);
             dropOn(boxes.at(1), {task});
             out = outFolder + QStringLiteral("/新表.xlsx");
+        } else if (kind == QLatin1String("table")) {
+            drop(page.get(), {book}, QPoint(page->width() / 2, page->height() / 2));
+            QTRY_VERIFY(page->findChild<QTableView *>() && page->findChild<QTableView *>()->isVisible());
+            out = outFolder + QStringLiteral("/隔行.xlsx");
         } else {
             const QString second = made(bookScript, in + QStringLiteral("/客户二.xlsx"));
             drop(page.get(), {book, second});
@@ -193,14 +200,17 @@ private slots:
         const QString idle = start->text();
         start->click();
         QTRY_COMPARE_WITH_TIMEOUT(start->text(), idle, 60000);
+        // A table page's start keeps its text while the task runs: its end is the box.
+        QTRY_VERIFY_WITH_TIMEOUT(!promptTexts(script).isEmpty()
+                                     && promptTexts(script).last().startsWith(QStringLiteral("提示|")),
+                                 60000);
+        // A table page has no log: its lines go to the debug output.
         auto *log = page->findChild<QTextBrowser *>();
-        QVERIFY(log);
-        const QStringList lines = logTexts(log);
+        const QStringList lines = log ? logTexts(log) : QStringList();
         const QStringList prompts = promptTexts(script);
         QVERIFY2(!prompts.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
         QString expected = ending;
         expected.replace(QStringLiteral("<out>"), QDir::toNativeSeparators(out));
-        expected.replace(QStringLiteral("<in>"), QDir::toNativeSeparators(book));
         QCOMPARE(prompts.last(), expected);
 
         // The log speaks of the user's files: a working copy (".~客户.…xlsx", "拆分-…") never shows.
