@@ -515,6 +515,42 @@ book.save(sys.argv[1])
         }
     }
 
+    // The start button is as wide as its longest text from the start: "取消" and "正在取消…" during a task move
+    // nothing beside it (the mode box, the overwrite box).
+    void startButtonKeepsItsWidth_data()
+    {
+        QTest::addColumn<int>("id");
+        // A list, a template, a two-path, a sheet-table page and the lookup pages with their own cancel.
+        for (const int id : {34, 36, 22, 28, 1, 23, 24})
+            QTest::newRow(qPrintable(toolRecord(id).name)) << id;
+    }
+
+    void startButtonKeepsItsWidth()
+    {
+        QFETCH(int, id);
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        QVERIFY(page);
+        TablePageTest::wearProgramLook(page.get());
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QPushButton *start = nullptr;
+        for (const QString &text : {QStringLiteral("执行"), QStringLiteral("开始"), QStringLiteral("引用")}) {
+            if (!start)
+                start = buttonWithText<QPushButton>(*page, text);
+        }
+        QVERIFY(start);
+        const QString idle = start->text();
+        const QRect before = start->geometry();
+        const QRect mode = page->comboBoxMode->geometry();
+        for (const QString &text : {QStringLiteral("取消"), QStringLiteral("正在取消…"), idle}) {
+            start->setText(text);
+            QTest::qWait(20);
+            QCOMPARE(start->geometry(), before);
+            QCOMPARE(page->comboBoxMode->geometry(), mode);
+            QVERIFY2(start->width() >= start->sizeHint().width(), qPrintable(text));
+        }
+    }
+
     // Every dropped file and folder is accounted for on the batch pages: a folder gives its own files, a folder
     // with none at its top level is named in the log, and files dropped again are named, not listed twice.
     void droppedFoldersAndRepeatsAccountedFor_data()
