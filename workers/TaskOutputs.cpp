@@ -57,15 +57,7 @@ bool TaskOutputs::makeFolder(const QString &dir)
 {
     if (QFileInfo(dir).isDir())
         return true;
-    // The missing folders on the way, outermost first.
-    QStringList missing;
-    for (QString at = QDir::cleanPath(dir); !QFileInfo::exists(at) && !QFileInfo(at).isSymLink();
-         at = QFileInfo(at).path()) {
-        missing.prepend(at);
-        if (QFileInfo(at).path() == at)
-            break;
-    }
-    for (const QString &folder : qAsConst(missing)) {
+    for (const QString &folder : missingFolders(dir)) {
         if (!QDir().mkdir(folder))
             return QFileInfo(dir).isDir();
         m_madeFolders.append(folder);

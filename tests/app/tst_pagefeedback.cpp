@@ -192,6 +192,19 @@ private:
         return std::unique_ptr<ExcelBase>(page);
     }
 
+    // The page in the program's look, shown.
+    static std::unique_ptr<ExcelBase> shownPage(int id)
+    {
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        if (!page)
+            return page;
+        TablePageTest::wearProgramLook(page.get());
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            page.reset();
+        return page;
+    }
+
 private slots:
     // The program's hint look of text fields.
     void initTestCase() { installPlaceholderLook(qApp); }
@@ -427,11 +440,8 @@ book.save(sys.argv[1])
     void windowsKeepTheirSize()
     {
         QFETCH(int, id);
-        std::unique_ptr<ExcelBase> page = openPage(id);
+        std::unique_ptr<ExcelBase> page = shownPage(id);
         QVERIFY(page);
-        TablePageTest::wearProgramLook(page.get());
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         const QSize before = page->size();
         const int leastBefore = page->minimumSizeHint().width();
         QLabel *status = statusLabel(page.get());
@@ -528,11 +538,8 @@ book.save(sys.argv[1])
     void startButtonKeepsItsWidth()
     {
         QFETCH(int, id);
-        std::unique_ptr<ExcelBase> page = openPage(id);
+        std::unique_ptr<ExcelBase> page = shownPage(id);
         QVERIFY(page);
-        TablePageTest::wearProgramLook(page.get());
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         QPushButton *start = nullptr;
         for (const QString &text : {QStringLiteral("执行"), QStringLiteral("开始"), QStringLiteral("引用")}) {
             if (!start)
