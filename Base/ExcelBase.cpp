@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -330,6 +331,75 @@ QPushButton *ExcelBase::createAboutButton()
 QPushButton *ExcelBase::createStartButton(const QString &text)
 {
     return new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), text, this);
+}
+
+namespace {
+
+// Follows a button's font: its least width holds the widest of its texts again after each change.
+class WidestTextWidth : public QObject
+{
+public:
+    WidestTextWidth(QPushButton *button, const QStringList &texts) : QObject(button), m_button(button), m_texts(texts)
+    {
+        button->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The button has its new font and style when these arrive.
+        if (watched == m_button
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+                || event->type() == QEvent::Polish))
+            apply();
+        return false;
+    }
+
+private:
+    // The width the button asks for showing `text`, measured as it measures its own text (its cached hint may
+    // still hold the font before the change).
+    int widthFor(const QString &text) const
+    {
+        QStyleOptionButton option;
+        option.initFrom(m_button);
+        option.features = m_button->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+        if (m_button->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        if (m_button->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        option.text = text;
+        option.icon = m_button->icon();
+        option.iconSize = m_button->iconSize();
+        int width = 0;
+        int height = 0;
+        if (!option.icon.isNull()) {
+            width = option.iconSize.width() + 4;
+            height = option.iconSize.height();
+        }
+        const QSize textSize = option.fontMetrics.size(Qt::TextShowMnemonic, text);
+        width += textSize.width();
+        height = qMax(height, textSize.height());
+        return m_button->style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height), m_button).width();
+    }
+
+    void apply()
+    {
+        int width = 0;
+        for (const QString &text : qAsConst(m_texts))
+            width = qMax(width, widthFor(text));
+        if (m_button->minimumWidth() != width)
+            m_button->setMinimumWidth(width);
+    }
+
+    QPushButton *m_button;
+    QStringList m_texts;
+};
+
+} // namespace
+
+void ExcelBase::keepWidthForTexts(QPushButton *button, const QStringList &texts)
+{
+    new WidestTextWidth(button, texts);
 }
 
 QTextBrowser *ExcelBase::createLog()

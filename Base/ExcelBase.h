@@ -96,6 +96,9 @@ public:
     QProgressBar *createProgressBar();
     QPushButton *createAboutButton();
     QPushButton *createStartButton(const QString &text);
+    // Keeps `button` at least as wide as the longest of `texts` needs (a start button's idle text, "取消" and
+    // "正在取消…"), now and after its font or style changes, so that switching between them moves nothing beside it.
+    static void keepWidthForTexts(QPushButton *button, const QStringList &texts);
     QTextBrowser *createLog();
     // A row of widgets 10 pixels apart.
     static QHBoxLayout *createRow(const QList<QWidget *> &widgets);

@@ -48,6 +48,7 @@ TaskCycle::TaskCycle(ExcelBase *page, QPushButton *startButton, const QString &i
 {
     for (QWidget *input : inputs)
         m_inputs.append(input);
+    ExcelBase::keepWidthForTexts(startButton, {idleText, cancelText, cancellingText});
 }
 
 TaskCycle::~TaskCycle()

@@ -43,7 +43,9 @@ private:
         const int fit = fittingRowHeight(m_view);
         QHeaderView *rows = m_view->verticalHeader();
         rows->setMinimumSectionSize(fit);
-        if (rows->defaultSectionSize() < fit)
+        // Rows of no height of their own (a table loaded without the sheet's sizes, rows added later) are a line
+        // of text high, not the style's taller default.
+        if (rows->defaultSectionSize() != fit)
             rows->setDefaultSectionSize(fit);
         // Rows already there that are lower grow to the fitting height.
         for (int row = 0; row < rows->count(); ++row) {

@@ -10,8 +10,8 @@ namespace TableFit {
 // text is measured as laid out, since the font that draws Chinese glyphs is often taller than the one asked for.
 // The cell padding of the style sheet and the grid line are included.
 int fittingRowHeight(QWidget *view);
-// Keeps the rows of `view` at least fittingRowHeight high, and its default row height (of rows added later) too,
-// now and whenever its font or style changes.
+// Keeps the rows of `view` at least fittingRowHeight high, and its default row height (of rows without a height of
+// their own) just that, now and whenever its font or style changes.
 void keepRowsFitting(QTableView *view);
 
 // Widens each column of `view` to show its title and the texts of its first rows whole, but not past a cap (about

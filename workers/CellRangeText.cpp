@@ -13,9 +13,20 @@ constexpr int sheetColumns = 16384;
 
 const Xlsx::CellRange wholeSheetRange(1, 1, sheetRows, sheetColumns);
 
-const QString rangeFormatHint =
-    QStringLiteral("可填写：单元格 A1，区域 A1:C10，整行 1:5，整列 A:C，多个范围用分号隔开（如 A1:C10;E:F）；"
-                   "行号 1 至 1048576，列 A 至 XFD");
+namespace {
+
+const QString rangeForms = QStringLiteral("可填写：单元格 A1，区域 A1:C10，整行 1:5，整列 A:C");
+const QString rangeBounds = QStringLiteral("；行号 1 至 1048576，列 A 至 XFD");
+
+} // namespace
+
+const QString rangeFormatHint = rangeForms + QStringLiteral("，多个范围用分号隔开（如 A1:C10;E:F）") + rangeBounds;
+
+QString rangeRefusal(const QString &text, bool severalRanges)
+{
+    return QStringLiteral("范围解析失败请检查：\n") + text + QStringLiteral("\n\n")
+        + (severalRanges ? rangeFormatHint : rangeForms + rangeBounds);
+}
 
 QString rangeToString(int firstRow, int firstColumn, int lastRow, int lastColumn)
 {

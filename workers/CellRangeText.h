@@ -19,6 +19,9 @@ Xlsx::CellRange parseCellRange(const QString &text);
 
 // What a range box takes, for the refusal of a text that does not parse: the forms and the sheet's bounds.
 extern const QString rangeFormatHint;
+// The refusal of a range box's text that does not parse: "范围解析失败请检查：", the text, and what the box takes
+// (rangeFormatHint, or without the list of ranges for a box taking one range).
+QString rangeRefusal(const QString &text, bool severalRanges = true);
 
 // Ranges joined with ";".
 QString rangeListToString(const QList<Xlsx::CellRange> &ranges);

@@ -1,5 +1,7 @@
 #include "workers/FileAccess.h"
 
+#include "workers/SafePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,14 +49,7 @@ QString homeTrash()
     if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
         return {};
     // The data folder and its missing parents, outermost first.
-    QStringList missing;
-    for (QString at = QDir::cleanPath(dataHome); !QFileInfo::exists(at) && !QFileInfo(at).isSymLink();
-         at = QFileInfo(at).path()) {
-        missing.prepend(at);
-        if (QFileInfo(at).path() == at)
-            break;
-    }
-    for (const QString &folder : missing) {
+    for (const QString &folder : missingFolders(dataHome)) {
         if (!ensureFolder(folder))
             return {};
     }

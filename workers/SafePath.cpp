@@ -58,3 +58,15 @@ QString pathInFolder(const QString &folder, const QString &name, int type)
     const QString path = QDir(folder).absoluteFilePath(validName(name, type));
     return isInsideFolder(path, folder) ? path : QString();
 }
+
+QStringList missingFolders(const QString &path)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(path); !QFileInfo::exists(at) && !QFileInfo(at).isSymLink();
+         at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at)
+            break;
+    }
+    return missing;
+}

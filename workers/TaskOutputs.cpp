@@ -47,10 +47,22 @@ bool TaskOutputs::prepareFolder()
 {
     if (!m_resolvedFolder.isEmpty())
         return true;
-    if (!QDir(m_folder).exists() && !QDir().mkpath(m_folder))
+    if (!makeFolder(m_folder))
         return false;
     m_resolvedFolder = QFileInfo(m_folder).canonicalFilePath();
     return !m_resolvedFolder.isEmpty();
+}
+
+bool TaskOutputs::makeFolder(const QString &dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    for (const QString &folder : missingFolders(dir)) {
+        if (!QDir().mkdir(folder))
+            return QFileInfo(dir).isDir();
+        m_madeFolders.append(folder);
+    }
+    return QFileInfo(dir).isDir();
 }
 
 bool TaskOutputs::isTaken(const QString &path) const
@@ -80,7 +92,7 @@ QString TaskOutputs::claim(const QStringList &folders, const QString &stem, cons
         *error = QStringLiteral("导出失败：创建文件夹失败\n") + dir;
         return QString();
     }
-    if (dir != m_folder && !QDir(dir).exists() && !QDir().mkpath(dir)) {
+    if (dir != m_folder && !makeFolder(dir)) {
         *error = QStringLiteral("导出失败：创建文件夹失败\n") + dir;
         return QString();
     }
@@ -125,4 +137,7 @@ void TaskOutputs::removeCreated()
     for (const QString &path : qAsConst(m_created))
         if (!m_keptOnCancel.contains(path) && QFileInfo(path).isFile())
             QFile::remove(path);
+    // Innermost first; a folder that is not empty refuses to go.
+    for (auto folder = m_madeFolders.crbegin(); folder != m_madeFolders.crend(); ++folder)
+        QDir().rmdir(*folder);
 }

@@ -4,7 +4,7 @@
 // itself wrote or a name it already claimed is never replaced: the new output takes the first free name with "-1",
 // "-2"... before its suffix. Any other file of the output's name stays where it is until the output is written
 // whole beside it and takes its place (OutputReplace); only then does it go to the trash. A cancelled task deletes
-// exactly what it recorded as created.
+// exactly what it recorded as created, and the folders it made that are left empty then.
 #include <QFileInfo>
 #include <QSet>
 #include <QString>
@@ -26,7 +26,9 @@ public:
     void recordCreated(const QString &path, bool removeOnCancel = true);
     // A recorded output now lives under another name.
     void recordRenamed(const QString &from, const QString &to);
-    // Deletes (not to the trash) every recorded output that a cancel removes and that still exists.
+    // Deletes (not to the trash) every recorded output that a cancel removes and that still exists, then the
+    // folders the task made (the export folder too, when the task made it) that hold nothing any more. A folder
+    // that was there before the task, or that holds anything (a kept output, a file of the user's), stays.
     void removeCreated();
     QStringList created() const { return m_created; }
 
@@ -40,6 +42,8 @@ private:
     bool takenAt(const QFileInfo &info) const;
     // Makes the export folder when it is missing and resolves its links once; false when it cannot be made.
     bool prepareFolder();
+    // Makes `dir` with its missing parents, recording those it made; false when it is no folder afterwards.
+    bool makeFolder(const QString &dir);
 
     QString m_folder;
     QString m_resolvedFolder; // the export folder with links resolved, once it exists
@@ -48,4 +52,5 @@ private:
     QSet<QString> m_createdForms;
     QSet<QString> m_claimedForms; // names claimed, written or not yet
     QSet<QString> m_keptOnCancel;
+    QStringList m_madeFolders; // outermost first
 };

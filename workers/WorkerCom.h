@@ -108,8 +108,8 @@ public:
     // Saves a workbook as an xlsx workbook ("SaveAs" with the file format 51, or the one given) under `path`. Done only when a file
     // was written there and the call reported no failure; otherwise the result is false and workerOnError says
     // why: saveFailure() with the suite's reason when it gave one, else "保存失败，请检查导出位置是否有同名文件且被占用："
-    // with the path. The notes of what the save left out name a working copy as `shownAs` (the user's file name)
-    // when given. A file already at `path` stays byte for byte until the new one is written whole beside it, which
+    // with the path. The notes of what the save left out name the workbook as `shownAs` (the user's file name, for
+    // a working copy) when given, else as the file written. A file already at `path` stays byte for byte until the new one is written whole beside it, which
     // then takes its place, the old one going to the recycle bin (one that will not go fails the save with
     // "导出失败：导出位置存在同名文件且无法删除：" and the path). With `notes`, the notes of a save that went through
     // are added there for the caller to word instead of being logged.

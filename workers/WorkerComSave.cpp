@@ -139,8 +139,10 @@ QString WorkerCom::saveFailure(const QString &path, const QString &reason)
 bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat, const QString &shownAs,
                            QStringList *notes)
 {
-    // The name before the SaveAs, which renames the workbook after its new file.
-    const QString bookName = shownAs.isEmpty() ? QString() : workBook->property("Name").toString();
+    // The name before the SaveAs, which renames the workbook after its new file. A note naming the workbook names
+    // the file written (a new workbook's or a working copy's name means nothing to the user), or `shownAs`.
+    const QString bookName = workBook->property("Name").toString();
+    const QString shown = shownAs.isEmpty() ? QFileInfo(path).fileName() : shownAs;
     // An old file of the name stays as it was until the new one is written whole beside it: the suite writes a
     // temporary file, which then takes the old one's place, the old one going to the recycle bin.
     const bool replacing = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
@@ -169,8 +171,8 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFor
         return false;
     }
     if (notes)
-        *notes += saveNotes(workBook, bookName, shownAs);
+        *notes += saveNotes(workBook, bookName, shown);
     else
-        logSaveNotes(this, workBook, bookName, shownAs);
+        logSaveNotes(this, workBook, bookName, shown);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "TablePageTestSupport.h"
 #include "Base/TablePage.h"
 #include "widgets/TableFit.h"
+#include "widgets/ScreenScale.h"
 #include "testsupport.h"
 
 #include <GridStore.h>
@@ -176,6 +177,7 @@ private slots:
     void largeSheetGoesThroughWorkerAndBack();
     void largeSheetKeepsEveryCellsLook();
     void largeTableExportsAsItWasRead();
+    void largeTableFitsAsASmallOne();
     void rowHeightsOfTheSheet_data();
     void rowHeightsOfTheSheet();
     void menusAndClear();
@@ -473,6 +475,42 @@ void ExcelBaseViewTest::largeTableExportsAsItWasRead()
 }
 
 // The worker fills the model with what SheetDoc reads of every cell: value, fill, text colour, alignment and font.
+// A table loaded without the sheet's sizes (more than 30,000 rows) is laid out as a small one: rows a line of text
+// high, columns as wide as their titles and first texts within the pane (18-digit IDs whole, short codes narrow).
+void ExcelBaseViewTest::largeTableFitsAsASmallOne()
+{
+    wearProgramLook(page);
+    page->resize(1000, 600);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QSignalSpy imported(page->worker, &WorkerView::importFinished);
+    page->loadFile(fixture(QStringLiteral("plain30002.xlsx")));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
+    QTRY_VERIFY(!page->isTransferring());
+    QTest::qWait(50);
+    QTableView *view = page->tableView;
+    const int fit = TableFit::fittingRowHeight(view);
+    for (const int row : {0, 1, 15000, 30001})
+        QCOMPARE(view->rowHeight(row), fit);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    const int cap = qRound(400 * dpiScale());
+    for (int column = 0; column < page->model->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int needed = view->horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < 50; ++row) {
+            const QModelIndex index = page->model->index(row, column);
+            needed = qMax(needed, view->itemDelegate(index)->sizeHint(option, index).width());
+        }
+        QVERIFY2(view->columnWidth(column) >= qMin(needed, cap),
+                 qPrintable(QStringLiteral("column %1: %2 < %3").arg(column).arg(view->columnWidth(column)).arg(needed)));
+    }
+    // The ID column is wider than the one of five-digit codes.
+    QVERIFY2(view->columnWidth(1) > view->columnWidth(0),
+             qPrintable(QStringLiteral("%1 <= %2").arg(view->columnWidth(1)).arg(view->columnWidth(0))));
+}
+
 void ExcelBaseViewTest::largeSheetKeepsEveryCellsLook()
 {
     QSignalSpy imported(page->worker, &WorkerView::importFinished);

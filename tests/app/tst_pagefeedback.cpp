@@ -192,6 +192,19 @@ private:
         return std::unique_ptr<ExcelBase>(page);
     }
 
+    // The page in the program's look, shown.
+    static std::unique_ptr<ExcelBase> shownPage(int id)
+    {
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        if (!page)
+            return page;
+        TablePageTest::wearProgramLook(page.get());
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            page.reset();
+        return page;
+    }
+
 private slots:
     // The program's hint look of text fields.
     void initTestCase() { installPlaceholderLook(qApp); }
@@ -427,11 +440,8 @@ book.save(sys.argv[1])
     void windowsKeepTheirSize()
     {
         QFETCH(int, id);
-        std::unique_ptr<ExcelBase> page = openPage(id);
+        std::unique_ptr<ExcelBase> page = shownPage(id);
         QVERIFY(page);
-        TablePageTest::wearProgramLook(page.get());
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         const QSize before = page->size();
         const int leastBefore = page->minimumSizeHint().width();
         QLabel *status = statusLabel(page.get());
@@ -512,6 +522,39 @@ book.save(sys.argv[1])
             QCOMPARE(status->height(), status->sizeHint().height());
             QVERIFY2(bar->width() <= qMax(bar->sizeHint().width(), bar->minimumWidth()) + 2,
                      qPrintable(QStringLiteral("bar %1").arg(bar->width())));
+        }
+    }
+
+    // The start button is as wide as its longest text from the start: "取消" and "正在取消…" during a task move
+    // nothing beside it (the mode box, the overwrite box).
+    void startButtonKeepsItsWidth_data()
+    {
+        QTest::addColumn<int>("id");
+        // A list, a template, a two-path, a sheet-table page and the lookup pages with their own cancel.
+        for (const int id : {34, 36, 22, 28, 1, 23, 24})
+            QTest::newRow(qPrintable(toolRecord(id).name)) << id;
+    }
+
+    void startButtonKeepsItsWidth()
+    {
+        QFETCH(int, id);
+        std::unique_ptr<ExcelBase> page = shownPage(id);
+        QVERIFY(page);
+        QPushButton *start = nullptr;
+        for (const QString &text : {QStringLiteral("执行"), QStringLiteral("开始"), QStringLiteral("引用")}) {
+            if (!start)
+                start = buttonWithText<QPushButton>(*page, text);
+        }
+        QVERIFY(start);
+        const QString idle = start->text();
+        const QRect before = start->geometry();
+        const QRect mode = page->comboBoxMode->geometry();
+        for (const QString &text : {QStringLiteral("取消"), QStringLiteral("正在取消…"), idle}) {
+            start->setText(text);
+            QTest::qWait(20);
+            QCOMPARE(start->geometry(), before);
+            QCOMPARE(page->comboBoxMode->geometry(), mode);
+            QVERIFY2(start->width() >= start->sizeHint().width(), qPrintable(text));
         }
     }
 

@@ -156,6 +156,47 @@ private slots:
         QVERIFY(QFileInfo::exists(kept));
     }
 
+    // A cancel takes back the folders the task made once they are empty again: never one that was there before,
+    // nor one holding a file the task did not write (or one it keeps).
+    void cancelRemovesTheFoldersItMade()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir().mkpath(root.filePath("导出/旧")));
+        const QString exportFolder = root.filePath("导出/新/按列");
+        TaskOutputs outputs(exportFolder, {});
+        QString said;
+        const auto write = [&](const QStringList &folders, const QString &stem, bool removeOnCancel) {
+            const QString path = outputs.claim(folders, stem, QStringLiteral(".xlsx"), &said);
+            makeFile(path, "x");
+            outputs.recordCreated(path, removeOnCancel);
+            return path;
+        };
+        write({QStringLiteral("甲"), QStringLiteral("一月")}, QStringLiteral("a"), true);
+        write({QStringLiteral("乙")}, QStringLiteral("b"), true);
+        const QString kept = write({QStringLiteral("丁")}, QStringLiteral("d"), false);
+        write({QStringLiteral("丙")}, QStringLiteral("c"), true);
+        makeFile(exportFolder + QStringLiteral("/丙/用户.txt"), "user");
+        // A folder of that name the user made meanwhile is the user's.
+        QVERIFY(QDir().mkpath(exportFolder + QStringLiteral("/戊")));
+        QString path = outputs.claim({QStringLiteral("戊")}, QStringLiteral("e"), QStringLiteral(".xlsx"), &said);
+        makeFile(path, "x");
+        outputs.recordCreated(path);
+        outputs.removeCreated();
+        QCOMPARE(QDir(exportFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"丁", "丙", "戊"}));
+        QVERIFY(QFileInfo::exists(kept));
+        QCOMPARE(QDir(exportFolder + QStringLiteral("/丙")).entryList(QDir::Files), QStringList{"用户.txt"});
+
+        // Nothing of the task's left: the export folder it made goes too, up to the folder that was there.
+        TaskOutputs again(root.filePath("导出/新/再"), {});
+        path = again.claim({QStringLiteral("甲")}, QStringLiteral("a"), QStringLiteral(".xlsx"), &said);
+        makeFile(path, "x");
+        again.recordCreated(path);
+        again.removeCreated();
+        QVERIFY(!QFileInfo::exists(root.filePath("导出/新/再")));
+        QVERIFY(QFileInfo(root.filePath("导出/旧")).isDir());
+    }
+
     void progressRule_data()
     {
         QTest::addColumn<QList<int>>("steps"); // lines done after each step
@@ -229,6 +270,46 @@ private slots:
             QCOMPARE(texts(errors), QStringList{QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path});
             QCOMPARE(contentOf(path), earlierFile ? QByteArray("earlier") : QByteArray("<missing>"));
         }
+    }
+
+    // What a save left out is told of the file written, or of the user's file a working copy stands for: never
+    // under the working copy's own name.
+    void saveNotesNameTheFileWritten_data()
+    {
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<QString>("shownAs");
+        QTest::addColumn<QString>("named");
+        for (const QString flavour : {"Excel", "WPS"}) {
+            QTest::addRow("%s, the file written", qPrintable(flavour)) << flavour << "" << "输出.xls";
+            QTest::addRow("%s, the user's file", qPrintable(flavour)) << flavour << "客户.xlsx" << "客户.xlsx";
+        }
+    }
+
+    void saveNotesNameTheFileWritten()
+    {
+        QFETCH(QString, flavour);
+        QFETCH(QString, shownAs);
+        QFETCH(QString, named);
+        QTemporaryDir folder;
+        const QString working = folder.filePath(QStringLiteral(".~客户.k3x9.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl, openpyxl.chart
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "数据"
+for r in range(1, 5): ws.append([r])
+chart = openpyxl.chart.BarChart(); chart.add_data(openpyxl.chart.Reference(ws, min_col=1, min_row=1, max_row=4))
+ws.add_chart(chart, "C2")
+wb.save(sys.argv[1])
+)"), {working});
+        WorkerCom worker;
+        WorkerCom::defaultOffice = flavour;
+        QVERIFY(worker.startExcel());
+        QSignalSpy warnings(&worker, &Worker::workerWarning);
+        QAxObject *book = worker.workBooks->querySubObject("Open(Variant)", working);
+        QVERIFY(book);
+        QVERIFY(worker.saveAsXlsx(book, folder.filePath(QStringLiteral("输出.xls")), 56, shownAs));
+        book->dynamicCall("Close(Variant)", 0);
+        worker.quitExcel();
+        QCOMPARE(texts(warnings), QStringList{QStringLiteral("【%1】【数据】中的图表无法写成xls，已略过").arg(named)});
     }
 
     // A "SaveAs" the suite refuses and explains is reported with its reason, not as a file in use; the target

@@ -287,7 +287,7 @@ void DiffSheetDialog::slotOnPushButtonAcceptClicked()
     } else {
         const Xlsx::CellRange range = parseCellRange(rangeText);
         if (!range.isValid()) {
-            Prompt::information(this, QStringLiteral("提示"), QStringLiteral("范围解析失败请检查：\n") + rangeText);
+            Prompt::information(this, QStringLiteral("提示"), rangeRefusal(rangeText, false));
             return;
         }
         diffInfo.range = range;

@@ -34,6 +34,7 @@ VLookup1::VLookup1(const AppInfo &info, QWidget *parent) : ExcelBaseTwo(info, pa
 
     pushButtonTodo->setText(QStringLiteral("引用"));
     pushButtonTodo->setIcon(QIcon(QStringLiteral(":/images/button/reference.png")));
+    keepWidthForTexts(pushButtonTodo, {QStringLiteral("引用"), QStringLiteral("取消"), QStringLiteral("正在取消…")});
     pushButtonExport_1->setText(QStringLiteral("导出表1"));
     pushButtonExport_2->hide();
     dropLabel1->setText(QStringLiteral("将需要数据的文件拖入左侧窗口\n表格的第一行必须是标题行"));

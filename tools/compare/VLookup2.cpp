@@ -42,6 +42,7 @@ VLookup2::VLookup2(const AppInfo &info, QWidget *parent) : ExcelBaseLine(info, p
     labelStepTwo->setText(QStringLiteral("第二步：拖入表2（引用数据的文件）"));
     labelTask->setText(QStringLiteral(" 表2路径："));
     pushButtonStart->setText(QStringLiteral("开始"));
+    keepWidthForTexts(pushButtonStart, {QStringLiteral("开始"), QStringLiteral("取消"), QStringLiteral("正在取消…")});
     comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
     comboBoxMode->setEnabled(false);
     checkBoxCover->show();

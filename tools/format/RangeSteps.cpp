@@ -28,8 +28,7 @@ bool readRangeBox(QWidget *dialog, const QString &text, QList<Xlsx::CellRange> &
     }
     const QList<Xlsx::CellRange> parsed = parseRangeList(text);
     if (parsed.isEmpty()) {
-        Prompt::information(dialog, QStringLiteral("提示"),
-                            QStringLiteral("范围解析失败请检查：\n") + text + QStringLiteral("\n\n") + rangeFormatHint);
+        Prompt::information(dialog, QStringLiteral("提示"), rangeRefusal(text));
         return false;
     }
     ranges = parsed;

@@ -300,6 +300,9 @@ void DiffSheetTest::dialogRanges_data()
     QTest::newRow("cell") << "A5" << "A5" << "A5";
     QTest::newRow("block") << "A1:F5" << "A1:F5" << "A1:F5";
     QTest::newRow("faulty") << "A1:" << "" << "";
+    // The box takes one range: a list is refused like any other text it cannot read.
+    QTest::newRow("several") << "A1:C10;E:F" << "" << "";
+    QTest::newRow("past the last row") << "1:1048577" << "" << "";
 }
 
 void DiffSheetTest::dialogRanges()
@@ -314,7 +317,10 @@ void DiffSheetTest::dialogRanges()
     dialog.pushButtonAccept->click();
     if (range.isEmpty()) {
         QCOMPARE(accepted.count(), 0);
-        QCOMPARE(messages(script), QStringList{QStringLiteral("提示|范围解析失败请检查：\n") + typed});
+        // The forms the box takes and the sheet's bounds come with the refusal.
+        QCOMPARE(messages(script), QStringList{QStringLiteral("提示|范围解析失败请检查：\n") + typed
+                                               + QStringLiteral("\n\n可填写：单元格 A1，区域 A1:C10，整行 1:5，整列 A:C；"
+                                                                "行号 1 至 1048576，列 A 至 XFD")});
         return;
     }
     QCOMPARE(accepted.count(), 1);
