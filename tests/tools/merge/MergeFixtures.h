@@ -241,35 +241,12 @@ inline void writeReports(const QStringList &paths)
     QVERIFY2(made.ok(), qPrintable(made.errors));
 }
 
-// Workbooks at `paths` whose sheets beside 数据 hold no value at all: 图 only a bar chart reading 数据!B2:B4, 标 only a
-// picture, 注 only a note on A1 (a cell without a value), then the chart sheet 图表 (a pie of 数据!B2:B4).
+// Workbooks at `paths` whose sheets beside 数据 hold only a chart, a picture or a note, then a chart sheet
+// (tests/data/xlsx/make_object_sheets.py).
 inline void writeObjectOnlyBooks(const QStringList &paths)
 {
-    TABULON_PYTHON(made, QStringLiteral(R"(
-import os, sys, openpyxl
-from openpyxl.chart import BarChart, PieChart, Reference
-from openpyxl.comments import Comment
-from openpyxl.drawing.image import Image
-from PIL import Image as Picture
-for path in sys.argv[1:]:
-    logo = os.path.splitext(path)[0] + "-logo.png"
-    Picture.new("RGB", (8, 8), (0, 0, 255)).save(logo)
-    wb = openpyxl.Workbook()
-    data = wb.active
-    data.title = "数据"
-    for row in (("名", "值"), ("甲", 3), ("乙", 5), ("丙", 2)):
-        data.append(row)
-    bar = BarChart()
-    bar.add_data(Reference(data, min_col=2, min_row=2, max_row=4))
-    wb.create_sheet("图").add_chart(bar, "B3")
-    wb.create_sheet("标").add_image(Image(logo), "C2")
-    wb.create_sheet("注")["A1"].comment = Comment("只有批注", "王")
-    pie = PieChart()
-    pie.add_data(Reference(data, min_col=2, min_row=2, max_row=4))
-    wb.create_chartsheet("图表").add_chart(pie)
-    wb.save(path)
-)"),
-                   paths);
+    const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xlsx/make_object_sheets.py"), paths);
+    QVERIFY2(made.ok(), qPrintable(made.errors));
 }
 
 // One line per sheet of an output (tests/data/xlsx/describe_objects.py): name, state, pictures, notes, the
