@@ -212,15 +212,17 @@ QList<TaskVarInfo> ExcelBaseLine::readTaskVarList(int mode, bool shownTexts)
         return {};
 
     const QString fileName = QFileInfo(taskPath).fileName();
+    // Chart sheets hold no table: the first work sheet is read.
+    const int first = document.firstWorksheet();
     if (document.sheetCount() > 1) {
         Prompt::information(this, QStringLiteral("提示"),
                             QStringLiteral("【%1】该表格内有多个工作表，程序从第1个工作表【%2】读取数据")
-                                .arg(fileName, document.sheetName(0)));
+                                .arg(fileName, document.sheetName(qMax(first, 0))));
     }
-    if (!document.openSheet(0))
+    if (!document.openFirstWorksheet())
         return refuse(QStringLiteral("打开工作表失败，请检查任务信息表的第一个工作表"));
 
-    const QString sheetName = document.sheetName(0);
+    const QString sheetName = document.sheetName(first);
     // The table reaches as far as its values: rows and columns that only carry a format (borders drawn far below
     // the data) are no tasks, however many there are.
     const ValueArea area = valueArea(document);

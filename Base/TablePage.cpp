@@ -11,7 +11,6 @@
 #include "Base/TableLoading.h"
 #include "Base/UnreadableFiles.h"
 #include "widgets/TableFit.h"
-#include "dialogs/SelectSheetDialog.h"
 #include "widgets/DateTimeDelegate.h"
 #include "workers/TextFunctions.h"
 
@@ -302,8 +301,11 @@ int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
     }
     if (usable.size() == 1)
         return usable.first();
+    return askSheet(page, doc);
+}
 
-    // Every sheet but chart sheets is offered: a chart sheet has no cells to load.
+int askSheet(QWidget *parent, SheetDoc *doc)
+{
     const QStringList names = doc->sheetNames();
     QStringList offered;
     QVector<int> offeredIndexes;
@@ -313,13 +315,15 @@ int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
         offered.append(names.at(index));
         offeredIndexes.append(index);
     }
+    if (offeredIndexes.size() <= 1)
+        return offeredIndexes.value(0, -1);
     int chosen = -1;
-    auto *dialog = new SelectSheetDialog(page, offered);
-    QObject::connect(dialog, &SelectSheetDialog::signalOnSelectDialogAccept, page,
+    auto *dialog = new SelectSheetDialog(parent, offered);
+    QObject::connect(dialog, &SelectSheetDialog::signalOnSelectDialogAccept, parent,
                      [&chosen, &offeredIndexes](int row) { chosen = offeredIndexes.value(row, -1); });
     dialog->exec();
     // The dialog's report comes before exec returns; nothing may reach `chosen` afterwards.
-    QObject::disconnect(dialog, nullptr, page, nullptr);
+    QObject::disconnect(dialog, nullptr, parent, nullptr);
     dialog->deleteLater();
     return chosen;
 }

@@ -45,6 +45,10 @@ bool openDataSheet(SheetDoc *doc, int index);
 // do. -1 when none does (the user is told: file name + "表格为空") or the user picked none.
 int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName);
 
+// The sheet the user picks among the work sheets of `doc` (chart sheets have no cells and are not offered): the
+// only one without asking, else the one chosen in the sheet dialog. -1 when there is none or none was chosen.
+int askSheet(QWidget *parent, SheetDoc *doc);
+
 // Empties the model and the view's spans, then gives the model the shape of a sheet of `sheetRows` rows (the first
 // is the header) and `sheetColumns` columns.
 void prepareModel(GridStore *model, QTableView *view, int sheetRows, int sheetColumns);

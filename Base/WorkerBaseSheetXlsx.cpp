@@ -65,7 +65,8 @@ void WorkerBaseSheetXlsx::slotToLoadFileList(QList<WorkBookInfo *> *workBookList
             continue;
         }
         for (const SheetInfo &sheet : qAsConst(fresh->emptySheets))
-            emptyList->append(fileName + QStringLiteral(" - ") + sheet.name);
+            if (!(wholeSheets && sheet.objects))
+                emptyList->append(fileName + QStringLiteral(" - ") + sheet.name);
         {
             QMutexLocker locker(&loadMutex);
             loadedFiles.append(path);
@@ -81,6 +82,7 @@ void WorkerBaseSheetXlsx::slotToLoadFileList(QList<WorkBookInfo *> *workBookList
         if (listed) {
             mergeInto(listed, *fresh);
             listed->chartSheets = fresh->chartSheets;
+            listed->emptySheets = fresh->emptySheets;
             delete fresh;
         } else {
             workBookList->append(fresh);

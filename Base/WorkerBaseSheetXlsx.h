@@ -28,6 +28,9 @@ public:
     // Set by a page whose task reads every listed workbook whole: the listing reads small xlsx workbooks whole and
     // keeps them for the task (SheetDocList::KeepRead), so that each is read once.
     std::atomic<bool> keepRead{false};
+    // Set by a page whose task copies whole sheets: sheets holding only objects (pictures, charts, shapes, notes)
+    // are sheets to copy, not empty ones, when their workbook has a sheet with cells to list.
+    std::atomic<bool> wholeSheets{false};
 
 signals:
     void workerLoadFinished(QStringList paths);

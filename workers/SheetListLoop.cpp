@@ -2,15 +2,28 @@
 
 #include "workers/Worker.h"
 
-SheetListLoop::SheetListLoop(Worker *worker, const QList<WorkBookInfo *> &books)
+#include <algorithm>
+
+SheetListLoop::SheetListLoop(Worker *worker, const QList<WorkBookInfo *> &books, bool wholeSheets)
     : m_worker(worker)
     , m_books(books)
+    , m_wholeSheets(wholeSheets)
 {
     for (const WorkBookInfo *book : books) {
-        m_totalSheets += book->sheets.size();
+        m_totalSheets += book->sheets.size() + (wholeSheets ? book->objectSheets().size() : 0);
         for (const SheetInfo &sheet : book->sheets)
             m_totalRows += qint64(sheet.lastRow) - sheet.firstRow + 1;
     }
+}
+
+QList<SheetInfo> SheetListLoop::sheetsOf(const WorkBookInfo &book) const
+{
+    if (!m_wholeSheets)
+        return book.sheets;
+    QList<SheetInfo> walked = book.sheets + book.objectSheets();
+    std::stable_sort(walked.begin(), walked.end(),
+                     [](const SheetInfo &a, const SheetInfo &b) { return a.index < b.index; });
+    return walked;
 }
 
 bool SheetListLoop::run(const SheetStep &eachSheet, const BookStep &openBook, const BookStep &closeBook)
@@ -18,13 +31,14 @@ bool SheetListLoop::run(const SheetStep &eachSheet, const BookStep &openBook, co
     for (const WorkBookInfo *book : m_books) {
         if (!m_worker->running)
             return true;
-        if (book->sheets.isEmpty())
+        const QList<SheetInfo> walked = sheetsOf(*book);
+        if (walked.isEmpty())
             continue;
         m_chartsGiven = 0;
         if (openBook && !openBook(*book))
             return false;
         bool ok = true;
-        for (const SheetInfo &sheet : book->sheets) {
+        for (const SheetInfo &sheet : walked) {
             if (!m_worker->running)
                 break;
             ++m_ordinal;

@@ -17,7 +17,9 @@ public:
     using BookStep = std::function<bool(const WorkBookInfo &book)>;
     using SheetStep = std::function<bool(const WorkBookInfo &book, const SheetInfo &sheet)>;
 
-    SheetListLoop(Worker *worker, const QList<WorkBookInfo *> &books);
+    // A tool that copies whole sheets walks the sheets holding only objects (pictures, charts, shapes, notes) among
+    // the listed ones, in their places; cell tools leave them out as empty.
+    SheetListLoop(Worker *worker, const QList<WorkBookInfo *> &books, bool wholeSheets = false);
 
     int totalSheets() const { return m_totalSheets; }
     // The rows of every listed range (lastRow - firstRow + 1, summed).
@@ -25,7 +27,10 @@ public:
     // The 1-based ordinal of the current sheet over the whole list.
     int ordinal() const { return m_ordinal; }
 
-    // Walks the list. A workbook without listed sheets is passed over; openBook runs before a workbook's sheets,
+    // The sheets walked in a workbook: its listed sheets, and for whole sheets those holding only objects.
+    QList<SheetInfo> sheetsOf(const WorkBookInfo &book) const;
+
+    // Walks the list. A workbook without sheets to walk is passed over; openBook runs before a workbook's sheets,
     // closeBook after them, also when a sheet failed or the task was cancelled in it (a false from it ends the
     // walk too). The run flag is tested before each workbook and each sheet. True when the list was walked or the
     // task cancelled; false after a failed step.
@@ -41,6 +46,7 @@ public:
 private:
     Worker *m_worker;
     const QList<WorkBookInfo *> &m_books;
+    bool m_wholeSheets;
     int m_totalSheets = 0;
     qint64 m_totalRows = 0;
     qint64 m_rowsDone = 0;

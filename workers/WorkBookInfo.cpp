@@ -4,6 +4,7 @@
 
 #include <SheetDoc.h>
 #include <sheetdoc_list.h>
+#include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
 
 #include <QFileInfo>
@@ -18,7 +19,7 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
     if (SheetDocList::listSheets(filePath, Worker::csvCode, Worker::csvSplit, &listed)) {
         for (int i = 0; i < listed.size(); ++i)
             add(i, listed.at(i).name, listed.at(i).visible, listed.at(i).rows, listed.at(i).columns,
-                listed.at(i).chart);
+                listed.at(i).chart, listed.at(i).objects);
         return;
     }
     SheetDoc doc(filePath, nullptr, Worker::csvCode, Worker::csvSplit);
@@ -35,7 +36,9 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
         }
         if (!doc.openSheet(i))
             break;
-        add(i, doc.sheetName(i), doc.sheetVisible(i), doc.lastValidRow(), doc.lastValidCol());
+        const Xlsx::Worksheet *cells = doc.currentWorksheet();
+        add(i, doc.sheetName(i), doc.sheetVisible(i), doc.lastValidRow(), doc.lastValidCol(), false,
+            cells && (Xlsx::drawingObjectCount(cells) > 0 || !Xlsx::sheetNotes(cells).isEmpty()));
     }
     // A workbook of which nothing could be read is no empty workbook: keep why.
     if (sheets.isEmpty() && emptySheets.isEmpty() && chartSheets.isEmpty())
@@ -43,7 +46,16 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
                                          : firstError;
 }
 
-void WorkBookInfo::add(int index, const QString &name, bool visible, int rows, int columns, bool chart)
+QList<SheetInfo> WorkBookInfo::objectSheets() const
+{
+    QList<SheetInfo> found;
+    for (const SheetInfo &sheet : emptySheets)
+        if (sheet.objects)
+            found.append(sheet);
+    return found;
+}
+
+void WorkBookInfo::add(int index, const QString &name, bool visible, int rows, int columns, bool chart, bool objects)
 {
     SheetInfo sheet;
     sheet.index = index;
@@ -55,6 +67,7 @@ void WorkBookInfo::add(int index, const QString &name, bool visible, int rows, i
     sheet.lastRow = rows;
     sheet.firstCol = 1;
     sheet.lastCol = columns;
+    sheet.objects = objects;
     if (chart)
         chartSheets.append(sheet);
     else if (rows != 0 && columns != 0)

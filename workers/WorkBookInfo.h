@@ -17,6 +17,8 @@ struct SheetInfo
     int lastRow = 1;
     int firstCol = 1;
     int lastCol = 1;
+    // A work sheet holding pictures, charts, shapes or notes (set for any sheet, whether its cells hold values).
+    bool objects = false;
 
     bool operator==(const SheetInfo &other) const
     {
@@ -42,8 +44,13 @@ struct WorkBookInfo
     QList<SheetInfo> chartSheets;
     QString readError;            // why the workbook could not be read; empty when it was
 
+    // The empty sheets that hold objects (pictures, charts, shapes, notes) and no value: nothing for a tool working
+    // on cells, a sheet all the same for copies of whole sheets (ascending index).
+    QList<SheetInfo> objectSheets() const;
+
 private:
-    void add(int index, const QString &name, bool visible, int rows, int columns, bool chart = false);
+    void add(int index, const QString &name, bool visible, int rows, int columns, bool chart = false,
+             bool objects = false);
 };
 
 Q_DECLARE_METATYPE(SheetInfo)

@@ -14,6 +14,7 @@
 #include <QStyleOptionViewItem>
 #include <QPointer>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
@@ -96,6 +97,23 @@ inline void onNextModal(const std::function<void(QWidget *)> &act)
         act(modal);
     });
     timer->start();
+}
+
+// Answers the next sheet choice as a user would: ticks the sheet named `name` and accepts; `offered`, when given,
+// receives the names the choice listed.
+inline void answerSheetChoice(const QString &name, QStringList *offered = nullptr)
+{
+    onNextModal([name, offered](QWidget *modal) {
+        const auto *table = modal->findChild<QTableWidget *>();
+        for (int row = 0; table && row < table->rowCount(); ++row) {
+            const QString listed = table->item(row, 1) ? table->item(row, 1)->text() : QString();
+            if (offered)
+                offered->append(listed);
+            if (listed == name)
+                table->item(row, 0)->setCheckState(Qt::Checked);
+        }
+        QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+    });
 }
 
 // Queues the answer of the next text input: `text` accepted as typed, or a cancel for a null text.

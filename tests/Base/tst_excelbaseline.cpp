@@ -3,6 +3,7 @@
 // cycle locks both "浏览" buttons.
 #include "Base/ExcelBaseLine.h"
 #include "PageTestSupport.h"
+#include "tests/support/chartsheetbook.h"
 #include "testsupport.h"
 #include "workers/FileAccess.h"
 #include "workers/TextFunctions.h"
@@ -378,6 +379,53 @@ private slots:
         QCOMPARE(list.first().fileName, QStringLiteral("a"));
         QCOMPARE(promptTexts(script),
                  QStringList({QStringLiteral("提示|【task.xlsx】该表格内有多个工作表，程序从第1个工作表【名单】读取数据")}));
+    }
+
+    // A task table whose first tab is a chart sheet is read from its first work sheet, which the box names.
+    void chartSheetFirstIsPassed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("xlsx") << "xlsx" << 1 << QStringList{"a", "b"}
+                              << "【task.xlsx】该表格内有多个工作表，程序从第1个工作表【名单】读取数据";
+        QTest::newRow("xls") << "xls" << 2 << QStringList{"2", "3", "4", "5"}
+                             << "【chartsheets.xls】该表格内有多个工作表，程序从第1个工作表【Data】读取数据";
+    }
+    void chartSheetFirstIsPassed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(QStringList, names);
+        QFETCH(QString, prompt);
+        Prompt::Script script;
+        LineTool page(tool());
+        if (kind == QLatin1String("xls")) {
+            page.taskPath = ChartSheetBook::place(kind, folder);
+        } else {
+            page.taskPath = folder + QStringLiteral("/task.xlsx");
+            TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.chart import PieChart, Reference
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "名单"
+for row in (("文件名",), ("a",), ("b",)):
+    ws.append(row)
+pie = PieChart()
+pie.add_data(Reference(ws, min_col=1, min_row=2, max_row=3))
+wb.create_chartsheet("图表", 0).add_chart(pie)
+wb.save(sys.argv[1])
+)"),
+                           {page.taskPath});
+        }
+        QVERIFY(!page.taskPath.isEmpty());
+        QStringList read;
+        for (const TaskVarInfo &task : page.readTaskVarList(mode))
+            read << task.fileName;
+        QCOMPARE(read, names);
+        QCOMPARE(promptTexts(script), QStringList{QStringLiteral("提示|") + prompt});
     }
 
     // The size limits: rows of data are never refused; the widest table passes, one more column is refused before

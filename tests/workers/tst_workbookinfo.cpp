@@ -4,10 +4,13 @@
 #include "tests/support/testsupport.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_list.h>
 
 #include <QAxObject>
 
 #include <QTemporaryDir>
+
+#include <memory>
 #include <QtTest>
 
 class TestWorkBookInfo : public QObject
@@ -96,6 +99,72 @@ wb.save(sys.argv[1])
         QVERIFY(doc.openSheet(1));
         QCOMPARE(doc.readText(1, 1), QStringLiteral("月份"));
         QVERIFY(!doc.openSheet(0));
+    }
+
+    // Sheets holding pictures, charts or notes are marked, whether their cells hold values or none: those without
+    // values are the object sheets a copy of whole sheets takes, the truly empty one is not among them.
+    void objectsFlagged_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QStringList>("objectSheets");
+        QTest::newRow("xlsx listed") << "xlsx" << false << QStringList{"图", "注"};
+        QTest::newRow("xlsx read whole") << "xlsx" << true << QStringList{"图", "注"};
+        QTest::newRow("xls") << "xls" << false << QStringList{"标"};
+    }
+    void objectsFlagged()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, keep);
+        QFETCH(QStringList, objectSheets);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("物件.") + kind);
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl, xlwt
+from openpyxl.chart import BarChart, Reference
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from PIL import Image as Picture
+path = sys.argv[1]
+logo = path + ".bmp"
+Picture.new("RGB", (8, 8), (0, 0, 255)).save(logo)
+if path.endswith(".xls"):
+    book = xlwt.Workbook()
+    book.add_sheet("数据").write(0, 0, 1)
+    book.add_sheet("空")
+    book.add_sheet("标").insert_bitmap(logo, 1, 1)
+    book.save(path)
+else:
+    wb = openpyxl.Workbook()
+    data = wb.active
+    data.title = "数据"
+    data.append((1,))
+    data.append((2,))
+    data.add_image(Image(logo), "C2")
+    wb.create_sheet("空")
+    bar = BarChart()
+    bar.add_data(Reference(data, min_col=1, min_row=1, max_row=2))
+    wb.create_sheet("图").add_chart(bar, "B3")
+    wb.create_sheet("注")["A1"].comment = Comment("只有批注", "王")
+    wb.save(path)
+)"),
+                       {path});
+        std::unique_ptr<SheetDocList::KeepRead> kept(keep ? new SheetDocList::KeepRead : nullptr);
+        const WorkBookInfo book(path);
+        kept.reset();
+        SheetDocList::dropKept();
+        const auto names = [](const QList<SheetInfo> &sheets) {
+            QStringList out;
+            for (const SheetInfo &sheet : sheets)
+                out << sheet.name + (sheet.objects ? QStringLiteral("*") : QString());
+            return out;
+        };
+        QCOMPARE(names(book.sheets), QStringList{kind == QLatin1String("xlsx") ? "数据*" : "数据"});
+        QStringList marked;
+        for (const QString &name : objectSheets)
+            marked << name + QLatin1Char('*');
+        QCOMPARE(names(book.objectSheets()), marked);
+        QCOMPARE(names(book.emptySheets), QStringList{"空"} + marked);
     }
 
     void recordsCopyAndCompare()

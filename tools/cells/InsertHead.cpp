@@ -174,7 +174,8 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
             return false;
         }
         emit workerShowLog(QStringLiteral("打开表头文件"));
-        QAxObject *sheets = headBook->querySubObject("Sheets");
+        // The head is read from the first work sheet: chart sheets hold no cells.
+        QAxObject *sheets = headBook->querySubObject("Worksheets");
         if (!sheets) {
             emit workerOnError(QStringLiteral("打开工作表集合失败：\n") + headPath);
             return false;

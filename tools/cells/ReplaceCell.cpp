@@ -96,13 +96,14 @@ bool ReplaceCell::readValueList(QList<QVariantList> &valueList, QStringList &dup
 {
     SheetDoc table(templatePath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&table, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
-    const QStringList sheetNames = table.sheetNames();
-    if (sheetNames.size() > 1) {
+    // Chart sheets hold no table: the first work sheet is read.
+    const int first = table.firstWorksheet();
+    if (table.sheetCount() > 1) {
         Prompt::information(this, QStringLiteral("提示"),
                             QStringLiteral("【%1】该表格内有多个工作表，程序从第1个工作表【%2】读取修改值")
-                                .arg(QFileInfo(templatePath).fileName(), sheetNames.first()));
+                                .arg(QFileInfo(templatePath).fileName(), table.sheetName(qMax(first, 0))));
     }
-    if (!table.openSheet(0)) {
+    if (!table.openFirstWorksheet()) {
         Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("打开工作表失败：\n") + templatePath);
         return false;
     }
@@ -112,7 +113,7 @@ bool ReplaceCell::readValueList(QList<QVariantList> &valueList, QStringList &dup
     if (beforeColumn < 1 || afterColumn < 1) {
         Prompt::information(this, QStringLiteral("提示"),
                             QStringLiteral("工作表【%1】的标题行没有找到“修改前”，“修改后”，请检查第一步导入的表格")
-                                .arg(table.sheetName(0)));
+                                .arg(table.sheetName(first)));
         return false;
     }
     for (int row = 2; row <= table.m_rows; ++row) {

@@ -234,7 +234,7 @@ bool DiffSheetDialog::readWordSheet(bool twoColumns, QList<QStringList> &rows)
             [this](const QString &text) { Prompt::warning(this, QStringLiteral("提示"), text); });
     if (!UnreadableFiles::confirmOpened(this, &doc, path))
         return false;
-    if (!doc.openSheet(0)) {
+    if (!doc.openFirstWorksheet()) { // chart sheets before it hold no cells
         Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("打开工作表失败：\n%1").arg(path));
         return false;
     }

@@ -2,10 +2,10 @@
 
 #include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
+#include "Base/TablePage.h"
 #include "workers/OutputReplace.h"
 #include "Base/TaskCycle.h"
 #include "Base/UnreadableFiles.h"
-#include "dialogs/SelectSheetDialog.h"
 #include "tools/compare/VLookupDialog.h"
 #include "tools/compare/VLookupMatch.h"
 #include "tools/compare/WorkerVlookup2.h"
@@ -148,19 +148,11 @@ QStringList VLookup2::titles(SheetDoc *excel, int columns)
 
 int VLookup2::chooseSheet(SheetDoc *excel)
 {
-    const QStringList names = excel->sheetNames();
-    if (names.isEmpty()) {
+    if (excel->firstWorksheet() < 0) {
         Prompt::warning(this, QStringLiteral("提示"), excel->m_fileName + QStringLiteral("加载失败"));
         return -2;
     }
-    if (names.size() == 1)
-        return 0;
-    int chosen = -1;
-    auto *dialog = new SelectSheetDialog(this, names);
-    connect(dialog, &SelectSheetDialog::signalOnSelectDialogAccept, this, [&chosen](int index) { chosen = index; });
-    dialog->exec();
-    dialog->deleteLater();
-    return chosen;
+    return TablePage::askSheet(this, excel);
 }
 
 bool VLookup2::openSheetOf(SheetDoc *excel, int sheetIndex)

@@ -76,8 +76,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // The sheet of a workbook to use: the only one, or the user's choice among several; -1 when the user chose
-    // none, -2 when the workbook has no sheet (the user is told).
+    // The work sheet of a workbook to use: the only one, or the user's choice among several; -1 when the user chose
+    // none, -2 when the workbook has no work sheet (the user is told).
     int chooseSheet(SheetDoc *excel);
     // The texts of row 1 in columns 1..columns.
     static QStringList titles(SheetDoc *excel, int columns);

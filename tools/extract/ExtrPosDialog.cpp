@@ -341,7 +341,7 @@ SheetDoc *ExtrPosDialog::openFirstSheet(const QString &path, const QString &noRo
         return nullptr;
     }
     QString refusal;
-    if (!doc->openSheet(0))
+    if (!doc->openFirstWorksheet()) // chart sheets before it hold no cells
         refusal = QStringLiteral("从表格中打开第一个工作表失败\n") + path;
     else if (doc->m_rows < 1)
         refusal = noRows;

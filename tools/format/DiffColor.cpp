@@ -4,7 +4,6 @@
 #include "Base/TableExport.h"
 #include "Base/TablePage.h"
 #include "Base/UnreadableFiles.h"
-#include "dialogs/SelectSheetDialog.h"
 #include "tools/format/WorkerDiffColorCom.h"
 #include "tools/format/WorkerDiffColorXlsx.h"
 #include "workers/FileAccess.h"
@@ -252,23 +251,10 @@ void DiffColor::loadFile(const QString &path)
         Prompt::warning(this, QStringLiteral("错误"), QStringLiteral("打开表格失败"));
         return;
     }
-    int index = -1;
-    if (usable.size() > 1) {
-        auto *dialog = new SelectSheetDialog(this, doc.sheetNames());
-        connect(dialog, &SelectSheetDialog::signalOnSelectDialogAccept, this, [&index](int chosen) { index = chosen; });
-        dialog->exec();
-        dialog->deleteLater();
-    } else {
-        index = usable.first();
-    }
+    const int index = usable.size() > 1 ? TablePage::askSheet(this, &doc) : usable.first();
     if (index < 0)
         return;
     const QString newSheetName = doc.sheetName(index);
-    if (doc.isChartSheet(index)) {
-        Prompt::information(this, QStringLiteral("提示"),
-                            QStringLiteral("【%1】的图表工作表【%2】没有单元格").arg(fileName, newSheetName));
-        return;
-    }
     if (!doc.openSheet(index)) {
         Prompt::information(this, QStringLiteral("提示"), fileName + QStringLiteral("中选择的工作表加载失败"));
         return;

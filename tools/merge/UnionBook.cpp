@@ -20,6 +20,8 @@ UnionBook::UnionBook(const AppInfo &info, QWidget *parent)
     openInCallMode();
     // Normal mode copies every listed sheet whole: the listing keeps what it read for the task.
     loadWorker->keepRead = true;
+    // Sheets holding only pictures, charts or notes are merged as the others.
+    loadWorker->wholeSheets = true;
 
     aboutList.append(
         {QStringLiteral("普通模式和调用模式有何区别？"),

@@ -24,7 +24,7 @@ public:
                      NameType nameType)
         : m_worker(worker)
         , m_books(books)
-        , m_loop(worker, books)
+        , m_loop(worker, books, true)
         , m_exportPath(exportPath)
         , m_nameType(nameType)
     {
@@ -122,7 +122,7 @@ private:
     {
         QStringList wanted;
         for (const WorkBookInfo *book : m_books)
-            for (const SheetInfo &sheet : book->sheets + book->chartSheets)
+            for (const SheetInfo &sheet : book->sheets + book->objectSheets() + book->chartSheets)
                 wanted.append(UnionBookNames::wantedName(m_nameType, QFileInfo(book->filePath).completeBaseName(),
                                                          sheet.name));
         QString name = PlaceholderName;

@@ -27,7 +27,7 @@ public:
     UnionBookXlsxTask(WorkerUnionBookXlsx *worker, const QList<WorkBookInfo *> &books, const QString &exportPath,
                       NameType nameType)
         : m_worker(worker)
-        , m_loop(worker, books)
+        , m_loop(worker, books, true)
         , m_exportPath(exportPath)
         , m_nameType(nameType)
         , m_output(FileReplace::temporaryPath(exportPath), nullptr, Worker::csvCode, Worker::csvSplit)

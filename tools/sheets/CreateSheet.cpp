@@ -118,7 +118,7 @@ void CreateSheet::slotOnPushButtonStartClicked()
         severalSheets = task.sheetCount() > 1;
         if (severalSheets)
             tell(several);
-        if (!task.openSheet(0)) {
+        if (!task.openFirstWorksheet()) {
             tell(QStringLiteral("任务信息表读取失败，无法提取要创建的工作表名"));
             return;
         }
@@ -280,7 +280,8 @@ bool WorkerCreateSheetCom::createSheets(const QString &filePathImport, const QSt
             emit workerOnError(QStringLiteral("打开工作簿失败：\n") + filePathImport + UnreadableFiles::reasonNote(filePathImport));
             return false;
         }
-        std::unique_ptr<QAxObject> templateSheets(templateBook->querySubObject("Sheets"));
+        // The template is its first work sheet: chart sheets before it are passed, as those after it stay behind.
+        std::unique_ptr<QAxObject> templateSheets(templateBook->querySubObject("Worksheets"));
         if (!templateSheets) {
             emit workerOnError(QStringLiteral("打开工作表集合失败：\n") + filePathImport);
             return false;
@@ -344,7 +345,7 @@ bool WorkerCreateSheetXlsx::createSheets(const QString &filePathImport, const QS
         templateDoc = std::make_unique<SheetDoc>(filePathImport, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
         connect(templateDoc.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
         connect(templateDoc.get(), &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
-        if (!templateDoc->openSheet(0)) {
+        if (!templateDoc->openFirstWorksheet()) {
             emit workerOnError(QStringLiteral("打开工作表失败：\n") + filePathImport);
             return false;
         }
@@ -364,7 +365,8 @@ bool WorkerCreateSheetXlsx::createSheets(const QString &filePathImport, const QS
             }
         } else {
             QString given;
-            if (!output.addSheetCopy(templateDoc.get(), 0, name, &given) || !output.openSheet(given)) {
+            if (!output.addSheetCopy(templateDoc.get(), templateDoc->firstWorksheet(), name, &given)
+                || !output.openSheet(given)) {
                 emit workerOnError(QStringLiteral("拷贝工作表失败：\n") + name);
                 return false;
             }
@@ -378,6 +380,8 @@ bool WorkerCreateSheetXlsx::createSheets(const QString &filePathImport, const QS
         }
         updateProgress(100 * k / n);
     }
+    // The template's one sheet is copied, as the call mode copies it: an xls template's chart sheets stay behind.
+    output.leaveCopiedXlsChartSheets();
     if (document)
         document->workbook()->setActiveSheet(0);
     if (!document) {

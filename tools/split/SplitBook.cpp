@@ -1,5 +1,6 @@
 #include "tools/split/SplitBook.h"
 
+#include "Base/WorkerBaseSheetXlsx.h"
 #include "dialogs/Prompt.h"
 #include "dialogs/NameSetDialog.h"
 #include "tools/split/WorkerSplitBookCom.h"
@@ -15,6 +16,8 @@ SplitBook::SplitBook(const AppInfo &info, QWidget *parent)
     qRegisterMetaType<NameType>("NameType");
 
     openInCallMode();
+    // Sheets holding only pictures, charts or notes become files of their own as the others.
+    loadWorker->wholeSheets = true;
 
     aboutList.append(
         {QStringLiteral("普通模式和调用模式有何区别？"),

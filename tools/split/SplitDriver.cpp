@@ -7,6 +7,7 @@
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <xls.h>
 #include <sheetdoc_replace.h>
 
 #include <QAxObject>
@@ -59,9 +60,20 @@ void Closing::finish(const TaskOutputs &outputs, const QString &directory) const
 
 void nameChartSheets(Worker *worker, const WorkBookInfo &book)
 {
+    QStringList names;
     for (const SheetInfo &chart : book.chartSheets)
+        names.append(chart.name);
+    // An xls file's chart sheets of kinds no mode reads are no listed sheets: the file names them all, in tab order.
+    if (QFileInfo(book.filePath).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
+        if (const std::unique_ptr<Xls::Workbook> xls = Xls::Workbook::open(QFile::encodeName(book.filePath).toStdString())) {
+            names.clear();
+            for (const Xls::ChartSheet &chart : xls->chartSheets())
+                names.append(QString::fromStdString(chart.name));
+        }
+    }
+    for (const QString &name : qAsConst(names))
         emit worker->workerWarning(QStringLiteral("【%1】中的图表工作表【%2】没有单元格，不单独拆分，已略过")
-                                       .arg(QFileInfo(book.filePath).fileName(), chart.name));
+                                       .arg(QFileInfo(book.filePath).fileName(), name));
 }
 
 // ---- normal mode

@@ -26,7 +26,7 @@ public:
     SplitBookComTask(WorkerSplitBookCom *worker, const QList<WorkBookInfo *> &books, const QString &directory,
                      NameType nameType)
         : m_worker(worker)
-        , m_loop(worker, books)
+        , m_loop(worker, books, true)
         , m_outputs(directory, listedFilePaths(books))
         , m_nameType(nameType)
     {

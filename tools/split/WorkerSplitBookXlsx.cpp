@@ -37,7 +37,7 @@ class SplitBookXlsxTask
 public:
     SplitBookXlsxTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory, NameType nameType)
         : m_worker(worker)
-        , m_loop(worker, books)
+        , m_loop(worker, books, true)
         , m_outputs(directory, listedFilePaths(books))
         , m_nameType(nameType)
     {

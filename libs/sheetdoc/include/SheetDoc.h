@@ -83,6 +83,11 @@ public:
     bool sheetVisible(int index) const;
     // A chart sheet: a sheet without cells, numbered among the others in tab order (an xls file's too).
     bool isChartSheet(int index) const;
+    // The number of the first work sheet, passing chart sheets (and other sheets without cells) before it, as the
+    // suites' Worksheets(1) finds it; -1 when the workbook has none. A csv file's one sheet is its first.
+    int firstWorksheet() const;
+    // Opens that sheet; false when there is none or it cannot be opened.
+    bool openFirstWorksheet();
     int visibleSheetCount();
     int hideSheetCount();
     Xlsx::Worksheet *currentWorksheet() const;

@@ -16,6 +16,8 @@ struct Sheet
     int rows = 0;    // SheetDoc::lastValidRow()
     int columns = 0; // SheetDoc::lastValidCol()
     bool chart = false; // a chart sheet (or another sheet without cells)
+    // A work sheet holding pictures, charts, shapes or notes: a sheet of its own even when no cell holds a value.
+    bool objects = false;
 };
 
 // Lists the sheets of the file at `path`; csvCodec and csvSplit apply to csv files as SheetDoc takes them. False

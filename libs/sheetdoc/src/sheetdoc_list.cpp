@@ -8,6 +8,7 @@
 #include "xls.h"
 #include "xlsxdocument.h"
 #include "xlsxsheetlist.h"
+#include "xlsxsheetobjects.h"
 #include "xlsxworkbook.h"
 #include "xlsxworksheet.h"
 
@@ -33,6 +34,7 @@ bool listRead(const Xlsx::Document &document, QVector<Sheet> *sheets)
         if (const auto *cells = dynamic_cast<const Xlsx::Worksheet *>(read)) {
             sheet.rows = cells->lastValidRow();
             sheet.columns = cells->lastValidCol();
+            sheet.objects = Xlsx::drawingObjectCount(cells) > 0 || !Xlsx::sheetNotes(cells).isEmpty();
         }
         sheet.chart = read->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
         sheets->append(sheet);
@@ -63,9 +65,29 @@ bool listXlsx(const QString &path, QVector<Sheet> *sheets)
         sheet.rows = s.valueLastRow;
         sheet.columns = s.valueLastColumn;
         sheet.chart = !s.isWorksheet;
+        sheet.objects = s.objects;
         sheets->append(sheet);
     }
     return true;
+}
+
+// Whether the work sheets without values hold objects: only those are read whole, the others need not be.
+void markXlsObjects(const QString &path, const std::vector<Xls::Workbook::ListedSheet> &listed, QVector<Sheet> *sheets)
+{
+    std::unique_ptr<Xls::Workbook> book;
+    int worksheet = -1; // its number among the work sheets, as Xls::Workbook numbers them
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (listed[i].chart)
+            continue;
+        ++worksheet;
+        Sheet &sheet = (*sheets)[int(i)];
+        if (sheet.rows > 0 && sheet.columns > 0)
+            continue;
+        if (!book && !(book = Xls::Workbook::open(QFile::encodeName(path).toStdString())))
+            return;
+        const std::unique_ptr<Xls::Worksheet> read = book->worksheet(worksheet);
+        sheet.objects = read && read->parse() == Xls::ParseResult::Ok && read->hasObjects();
+    }
 }
 
 // Names from BOUNDSHEET, chart sheets among them; sizes from each sheet's records without keeping its cells, trimmed
@@ -106,6 +128,7 @@ bool listXls(const QString &path, QVector<Sheet> *sheets)
             sheet.columns = extent.lastValueColumn + 1;
         sheets->append(sheet);
     }
+    markXlsObjects(path, listed, sheets);
     return true;
 }
 

@@ -107,6 +107,31 @@ bool SheetDoc::isChartSheet(int index) const
     return sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
 }
 
+int SheetDoc::firstWorksheet() const
+{
+    if (m_fileType == XlsType && m_xlsBook) {
+        for (int i = 0; i < m_xlsTabs.size(); ++i)
+            if (m_xlsTabs.at(i) >= 0)
+                return i;
+        return -1;
+    }
+    if (!m_xlsx)
+        return m_fileType == CsvType ? 0 : -1;
+    const Xlsx::Workbook *book = m_xlsx->workbook();
+    for (int i = 0; i < book->sheetCount(); ++i) {
+        const Xlsx::AbstractSheet *sheet = book->sheet(i);
+        if (sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_WorkSheet)
+            return i;
+    }
+    return -1;
+}
+
+bool SheetDoc::openFirstWorksheet()
+{
+    const int first = firstWorksheet();
+    return first >= 0 && openSheet(first);
+}
+
 int SheetDoc::visibleSheetCount()
 {
     if (m_fileType == CsvType)

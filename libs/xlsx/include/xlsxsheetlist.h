@@ -22,6 +22,8 @@ struct XLSX_EXPORT ListedSheet
     // them; 0 when the sheet has no cells.
     int cellLastRow = 0;
     int cellLastColumn = 0;
+    // The sheet has a drawing (pictures, charts, shapes) or a legacy drawing (the boxes of its notes).
+    bool objects = false;
 };
 
 // Lists the sheets of the workbook at `path` in workbook order. False when the package, its workbook part or a

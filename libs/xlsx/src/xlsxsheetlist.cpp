@@ -256,6 +256,8 @@ void SheetScan::startTag(const char *tag, int size, bool empty)
         m_root = QByteArray(name.constData(), name.size());
     } else if (m_depth == 2 && m_sheetDataDepth < 0 && name == "sheetData") {
         m_sheetDataDepth = 2;
+    } else if (m_depth == 2 && (name == "drawing" || name == "legacyDrawing")) {
+        m_sheet->objects = true;
     } else if (m_sheetDataDepth > 0 && m_depth == 3 && name == "row") {
         startRow(attributes, attributesSize);
     } else if (m_inRow && m_depth == 4 && name == "c") {

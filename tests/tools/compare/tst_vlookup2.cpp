@@ -13,6 +13,7 @@
 #include "evaluatorready.h"
 #include "testsupport.h"
 #include "workers/FileAccess.h"
+#include "tests/support/chartsheetbook.h"
 #include "tests/support/stagedreplace.h"
 #include "workers/WorkerCom.h"
 
@@ -371,6 +372,29 @@ void VLookup2Test::sheetChoices()
     QVERIFY(script.requests().isEmpty());
     QVERIFY(!page->isRunning());
     QVERIFY(!page->m_excel1 && !page->m_excel2);
+
+    // Chart sheets have no cells: the choice lists the work sheets only, and the one chosen gives the titles.
+    QTemporaryDir charted;
+    choose(page, ChartSheetBook::place(QStringLiteral("xls"), charted.path()), copyOf(QStringLiteral("小价格.xlsx")));
+    QStringList offered;
+    QStringList titles;
+    onNextModal([&](QWidget *modal) {
+        const auto *table = modal->findChild<QTableWidget *>();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            offered << table->item(row, 1)->text();
+            if (offered.last() == QStringLiteral("Data"))
+                table->item(row, 0)->setCheckState(Qt::Checked);
+        }
+        onNextModal([&](QWidget *settings) {
+            titles = page->m_model1->headList();
+            settings->close();
+        });
+        QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+    });
+    page->pushButtonStart->click();
+    QCOMPARE(offered, (QStringList{"Data", "Plain"}));
+    QCOMPARE(titles, (QStringList{"月份", "销量", "成本"}));
+    QVERIFY(script.requests().isEmpty());
 
     // A file that is no workbook is told once, with the reason.
     const QString broken = PageTest::makeFile(folders.path + QStringLiteral("/坏.xlsx"), "not a workbook");

@@ -699,8 +699,8 @@ void DiffColorTest::reportKeepsItsObjects()
     QFile::remove(input);
 }
 
-// A workbook with chart sheets (an xls whose first tab is one, a workbook Excel wrote): the load offers only sheets
-// with cells, without an error for the chart sheets, and the colouring keeps every sheet, in both modes.
+// A workbook with chart sheets (an xls whose first tab is one, a workbook Excel wrote): the load offers only work
+// sheets, never a chart sheet, without an error for the chart sheets, and the colouring keeps every sheet, in both modes.
 void DiffColorTest::chartSheetsAreNotOffered_data()
 {
     QTest::addColumn<QString>("format");
@@ -718,12 +718,9 @@ void DiffColorTest::chartSheetsAreNotOffered()
     QTemporaryDir in;
     const QString input = ChartSheetBook::place(format, in.path());
     QVERIFY(!input.isEmpty());
-    if (format == QLatin1String("xls")) {
-        onNextModal([](QWidget *modal) { // the sheet choice lists every tab: Data is the second
-            modal->findChild<QTableWidget *>()->item(1, 0)->setCheckState(Qt::Checked);
-            QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
-        });
-    }
+    QStringList offered;
+    if (format == QLatin1String("xls")) // two work sheets with cells: the choice lists those two only
+        TablePageTest::answerSheetChoice(QStringLiteral("Data"), &offered);
     const auto sheetsOf = [](const QString &path) {
         SheetDoc doc(path);
         QStringList sheets;
@@ -739,6 +736,10 @@ void DiffColorTest::chartSheetsAreNotOffered()
     }
     QVERIFY(!page->sheetName.isEmpty());
     QVERIFY(!before.contains(page->sheetName + QLatin1Char('*')));
+    if (format == QLatin1String("xls")) {
+        QCOMPARE(offered, (QStringList{"Data", "Plain"}));
+        QCOMPARE(page->sheetName, QStringLiteral("Data"));
+    }
     if (!office.isEmpty())
         WorkerCom::defaultOffice = office;
     page->comboBoxMode->setCurrentText(office.isEmpty() ? QStringLiteral("普通模式") : QStringLiteral("调用模式"));

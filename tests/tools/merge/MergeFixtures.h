@@ -241,6 +241,14 @@ inline void writeReports(const QStringList &paths)
     QVERIFY2(made.ok(), qPrintable(made.errors));
 }
 
+// Workbooks at `paths` whose sheets beside 数据 hold only a chart, a picture or a note, then a chart sheet
+// (tests/data/xlsx/make_object_sheets.py).
+inline void writeObjectOnlyBooks(const QStringList &paths)
+{
+    const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xlsx/make_object_sheets.py"), paths);
+    QVERIFY2(made.ok(), qPrintable(made.errors));
+}
+
 // One line per sheet of an output (tests/data/xlsx/describe_objects.py): name, state, pictures, notes, the
 // references of its charts and its protection's hash.
 inline QStringList objectLines(const QString &xlsx)

@@ -209,6 +209,63 @@ print([re.search(r'<c r="%s"[^>]*>.*?<v>([^<]*)</v>' % c, sheet).group(1) for c 
             QCOMPARE(digest(paths.at(i)), before.at(i));
     }
 
+    // Sheets holding only a chart, a picture or a note, and a chart sheet, are merged as sheets in their places in
+    // both modes, each chart reading its own file's 数据 under the new name; none is called empty.
+    // An xls sheet holding only a picture comes along the same way; a truly empty sheet does not.
+    void objectOnlySheetsMerged_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"xlsx", "xls"}) {
+            QTest::addRow("%s, Excel", kind) << QStringLiteral("Excel") << QString::fromLatin1(kind);
+            QTest::addRow("%s, WPS", kind) << QStringLiteral("WPS") << QString::fromLatin1(kind);
+        }
+    }
+    void objectOnlySheetsMerged()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, kind);
+        WorkerCom::defaultOffice = office;
+        QTemporaryDir dir;
+        const QStringList inputs{dir.filePath(QStringLiteral("o_a.") + kind), dir.filePath(QStringLiteral("o_b.") + kind)};
+        QStringList expected;
+        if (kind == QLatin1String("xls")) {
+            TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, xlwt
+from PIL import Image
+for path in sys.argv[1:]:
+    Image.new("RGB", (8, 8), (0, 0, 255)).save(path + ".bmp")
+    book = xlwt.Workbook()
+    book.add_sheet("数据").write(0, 0, "data")
+    book.add_sheet("空")
+    book.add_sheet("标").insert_bitmap(path + ".bmp", 1, 1)
+    book.save(path)
+)"),
+                           inputs);
+            for (const QString &prefix : {QStringLiteral("o_a-"), QStringLiteral("o_b-")})
+                expected << prefix + "数据 visible 0 - - -" << prefix + "标 visible 1 - - -";
+        } else {
+            writeObjectOnlyBooks(inputs);
+            for (const QString &prefix : {QStringLiteral("o_a-"), QStringLiteral("o_b-")}) {
+                const QString data = QLatin1Char('\'') + prefix + QStringLiteral("数据'!$B$2:$B$4");
+                expected << prefix + "数据 visible 0 - - -" << prefix + "图 visible 0 - " + data + " -"
+                         << prefix + "标 visible 1 - - -" << prefix + "注 visible 0 A1 - -"
+                         << prefix + "图表 visible 0 - " + data + " -";
+            }
+        }
+        TaskRun<WorkerUnionBookXlsx> normal;
+        normal.run(BookList(inputs), NameType::FileSheetName);
+        Task task;
+        task.run(BookList(inputs), NameType::FileSheetName);
+        for (const QString &target : {normal.target, task.target}) {
+            TABULON_VERIFY_LINT(target);
+            QCOMPARE(objectLines(target), expected);
+        }
+        QVERIFY2(task.errors.isEmpty() && normal.errors.isEmpty(), qPrintable(task.errorText() + normal.errorText()));
+        QCOMPARE(textsOf(normal.warnings), QStringList());
+        QCOMPARE(textsOf(task.warnings), QStringList());
+    }
+
     // Each failure of the suite ends the task with its message: no "任务完成", no output file.
     // Whole sheets keep what they hold beside their cells: print titles, comments, links, conditional formats,
     // charts naming the sheet they landed in, and formulas reading other sheets of their file through a link to it.

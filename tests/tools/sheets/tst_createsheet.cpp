@@ -6,6 +6,7 @@
 #include "app/AppInfo.h"
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
+#include "tests/support/chartsheetbook.h"
 #include "tests/support/farcellbook.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "workers/FileAccess.h"
@@ -434,6 +435,50 @@ for ws in openpyxl.load_workbook(sys.argv[2]).worksheets:
         QCOMPARE(boxes(run.prompts), (QStringList{"提示|" + several, "提示|任务完成，导出位置：" + target}));
         QVERIFY2(PageTest::isStamped(run.log.split('\n').first(), several), qPrintable(run.log));
         QCOMPARE(lookAt(target).names(), (QStringList{"甲", "乙"}));
+    }
+
+    // A task table and a template whose first tabs are chart sheets: the names come from the task table's first
+    // work sheet, each new sheet is a copy of the template's first work sheet, and no chart sheet follows it.
+    void chartSheetsFirstArePassed_data()
+    {
+        modeRows();
+    }
+
+    void chartSheetsFirstArePassed()
+    {
+        QFETCH(QString, mode);
+        const QString task = m_folders.in + "/task.xlsx";
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.chart import PieChart, Reference
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "名单"
+ws.append(("一月",))
+ws.append(("二月",))
+pie = PieChart()
+pie.add_data(Reference(ws, min_col=1, min_row=1, max_row=2))
+wb.create_chartsheet("图表", 0).add_chart(pie)
+wb.save(sys.argv[1])
+)"),
+                       {task});
+        const QString templatePath = ChartSheetBook::place("xls", m_folders.in);
+        QVERIFY(!templatePath.isEmpty());
+        const QString target = m_folders.out + "/年报.xlsx";
+        PageRun run;
+        runPage(mode, templatePath, task, target, run, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(boxes(run.prompts).last(), "提示|任务完成，导出位置：" + target);
+        TABULON_VERIFY_LINT(target);
+        const BookLook look = lookAt(target);
+        QVERIFY2(look.error.isEmpty(), qPrintable(look.error));
+        QCOMPARE(look.names(), (QStringList{"一月", "二月"}));
+        for (const SheetLook &sheet : look.sheets)
+            QCOMPARE(sheet.cells.first(), QStringLiteral("月份"));
+        TABULON_PYTHON(charts, QStringLiteral("import sys, openpyxl\nprint(len(openpyxl.load_workbook(sys.argv[1]).chartsheets))"),
+                       {target});
+        QCOMPARE(charts.output.trimmed(), QStringLiteral("0"));
     }
 
     // The save dialog offers "<Desktop>/<title>-yyyyMMdd.xlsx"; an unrelated file at the chosen path goes to the

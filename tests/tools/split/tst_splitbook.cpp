@@ -489,8 +489,44 @@ private slots:
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
+    // Sheets holding only a chart, a picture or a note each become a file of their own, called empty nowhere; the
+    // chart, whose 数据 is not in its piece, is left out and named, and the chart sheet is named, in every mode.
+    void sheetsHoldingOnlyObjects_data() { AwkwardBook::addWorkingModes(); }
+
+    void sheetsHoldingOnlyObjects()
+    {
+        QFETCH(QString, office);
+        const TestSupport::ProcessResult made =
+            TestSupport::runDataScript(QStringLiteral("xlsx/make_object_sheets.py"), {input("o_a.xlsx")});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        WorkerCom::defaultOffice = office;
+        openTool(office.isEmpty() ? NormalMode : CallMode);
+        Prompt::Script prompts;
+        load({"o_a.xlsx"});
+        QCOMPARE(lastBox(prompts), QString());
+        QTemporaryDir out;
+        run(1, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        const QStringList pieces{"o_a-数据.xlsx", "o_a-图.xlsx", "o_a-标.xlsx", "o_a-注.xlsx"};
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), pieces.size());
+        QStringList seen;
+        for (const QString &piece : pieces) {
+            TABULON_VERIFY_LINT(out.filePath(piece));
+            const TestSupport::ProcessResult read =
+                TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {out.filePath(piece)});
+            QVERIFY2(read.ok(), qPrintable(read.errors));
+            seen << read.output.trimmed();
+        }
+        QCOMPARE(seen, (QStringList{"数据 visible 0 - - -", "图 visible 0 - - -", "标 visible 1 - - -",
+                                    "注 visible 0 A1 - -"}));
+        const QStringList lines = log();
+        for (const QString &line : {QStringLiteral("【o_a.xlsx】【图】中的图表（读取的工作表【数据】不在输出中）无法复制，已略过"),
+                                    QStringLiteral("【o_a.xlsx】中的图表工作表【图表】没有单元格，不单独拆分，已略过")})
+            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+    }
+
     // An xls report whose charts are sheets of their own, split one sheet per file: as in an xlsx, each file holds
-    // its one sheet and every chart sheet is named, not split off.
+    // its one sheet and every chart sheet is named, not split off, the one of a kind no mode reads included.
     void xlsChartSheetsNamedAsInXlsx_data() { AwkwardBook::addWorkingModes(); }
 
     void xlsChartSheetsNamedAsInXlsx()
@@ -517,7 +553,7 @@ private slots:
         }
         QCOMPARE(seen, (QStringList{"chartsheets-Data.xlsx|sheet Data", "chartsheets-Plain.xlsx|sheet Plain"}));
         const QStringList lines = log();
-        for (const char *chart : {"趋势", "柱形图", "饼图", "面积"}) {
+        for (const char *chart : {"趋势", "柱形图", "饼图", "曲面", "面积"}) {
             const QString named =
                 QStringLiteral("【chartsheets.xls】中的图表工作表【%1】没有单元格，不单独拆分，已略过").arg(QString::fromUtf8(chart));
             QVERIFY2(lines.contains(named), qPrintable(named + QStringLiteral(" not in\n") + lines.join('\n')));

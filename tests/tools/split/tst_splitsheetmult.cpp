@@ -274,7 +274,7 @@ private slots:
                 << QStringList{"chartsheet01/2.xlsx||sheets|Sheet1", "chartsheet01/5.xlsx|Sheet1|C2|15"}
                 << QStringList{chartLine.arg("chartsheet01.xlsx", "Chart1")};
             QStringList xlsCharts;
-            for (const char *chart : {"趋势", "柱形图", "饼图", "面积"})
+            for (const char *chart : {"趋势", "柱形图", "饼图", "曲面", "面积"})
                 xlsCharts << chartLine.arg("chartsheets.xls", QString::fromUtf8(chart));
             QTest::addRow("%s: xls chart sheets named", tag.constData())
                 << office << "chartsheets.xls" << QVector<int>{1} << "" << Choice{1, 0, false, 0}
