@@ -1,9 +1,12 @@
 #include "tools/files/WorkerRemoveDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -19,13 +22,21 @@ bool isRealFolder(const QFileInfo &entry)
     return entry.isDir() && !entry.isSymLink();
 }
 
+// The system's folder removal, which removes an empty folder (never a link, a file or a folder holding an entry)
+// and otherwise leaves everything as it was; `error` gets its reason.
+bool removeFolder(const QString &path, int &error)
+{
+    if (::rmdir(QFile::encodeName(path).constData()) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
 // Removes an empty folder; a folder that is gone already counts as removed.
 bool removeEmptyFolder(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    return isRealFolder(info) && QDir().rmdir(path);
+    int error = 0;
+    return removeFolder(path, error) || error == ENOENT;
 }
 
 } // namespace
@@ -99,6 +110,15 @@ void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)
     int removedCount = 0;
     for (int i = 1; i <= n && running; ++i) {
         const QString &path = dirPathList.at(i - 1);
+        // A folder without entries goes at once; any other, or one the removal refuses, is looked at below, the
+        // failed removal having changed nothing.
+        int error = 0;
+        if (type == 1 && removeFolder(path, error)) {
+            ++removedCount;
+            emit workerShowLog(QStringLiteral("删除成功：") + path);
+            updateProgress(int(std::ceil(i * 100.0 / n)));
+            continue;
+        }
         const QDir dir(path);
         const QFileInfo info(path);
         // Gone since it was listed (or removed as a sub-folder earlier in this task): nothing was deleted here.

@@ -137,6 +137,22 @@ private slots:
         QCOMPARE(tree(root), QStringList());
     }
 
+    // A listed folder that became a link after the drop is no folder to remove: the link and the empty folder it
+    // leads to stay, and the task names it among its failures; the others are handled.
+    void folderTurnedLink_data() { goneFolder_data(); }
+    void folderTurnedLink()
+    {
+        QFETCH(int, mode);
+        QVERIFY(QDir().mkpath(root + "/A"));
+        QVERIFY(QDir().mkpath(root + "/L"));
+        QVERIFY(QDir().mkpath(root + "/empty"));
+        drop({root + "/A", root + "/L"});
+        QVERIFY(QDir().rmdir(root + "/L") && QFile::link(root + "/empty", root + "/L"));
+        QCOMPARE(run({}, mode), (QStringList{"删除成功：A", "删除失败：L"}));
+        QCOMPARE(lastBox, QStringLiteral("提示|处理完成\n删除失败1个：\nL"));
+        QCOMPARE(tree(root), (QStringList{"L", "empty/"}));
+    }
+
     // Mode 3: a deep file keeps its whole chain, the other empty branches go, deepest first.
     void deepFileKeepsItsChain()
     {
