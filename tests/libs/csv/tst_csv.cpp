@@ -466,15 +466,6 @@ void TestCsv::appendAndFailures()
 void TestCsv::rewritesLetGoOfTheFilesTheyReplace()
 {
     QTemporaryDir dir;
-    const auto handlesOnRemovedFiles = [&dir] {
-        int count = 0;
-        const QDir handles(QStringLiteral("/proc/self/fd"));
-        for (const QString &name : handles.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = QFile::symLinkTarget(handles.filePath(name));
-            count += target.startsWith(dir.path()) && target.endsWith(QStringLiteral(" (deleted)"));
-        }
-        return count;
-    };
     const QString path = dir.filePath("out.csv");
     const QString source = writeBytes(dir, "in.csv", "a,b\r\n");
     Csv::VariantData data;
@@ -488,13 +479,13 @@ void TestCsv::rewritesLetGoOfTheFilesTheyReplace()
                       : Csv::Copier::copy(source, path, Csv::Writer::REWRITE, settings) == Csv::Copier::Copied);
     }
     QCOMPARE(readBytes(path).left(12), QByteArray("row,0\r\nrow,1"));
-    QTRY_COMPARE(handlesOnRemovedFiles(), 0);
+    QTRY_COMPARE(TestSupport::handlesOnRemoved(dir.path()), 0);
 
     QVERIFY(QFile::link(path, dir.filePath("link.csv")));
     QVERIFY(Csv::Writer::write(dir.filePath("link.csv"), data, ",", "", Csv::Writer::REWRITE, {}, {"end"}));
     QVERIFY(QFileInfo(dir.filePath("link.csv")).isSymLink());
     QVERIFY(readBytes(path).endsWith("row,999\r\nend\r\n"));
-    QTRY_COMPARE(handlesOnRemovedFiles(), 0);
+    QTRY_COMPARE(TestSupport::handlesOnRemoved(dir.path()), 0);
 }
 
 void TestCsv::dataRows()

@@ -7,6 +7,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "testsupport.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -166,6 +167,7 @@ private slots:
         QCOMPARE(QSet<QString>(skipped.begin(), skipped.end()),
                  (QSet<QString>{"文件夹内有文件，跳过：T/a/b", "文件夹内有文件，跳过：T/a", "文件夹内有文件，跳过：T"}));
         QCOMPARE(tree(root), (QStringList{"T/", "T/a/", "T/a/b/", "T/a/b/file.txt"}));
+        QCOMPARE(TestSupport::handlesOnRemoved(root), 0); // every removed folder let go of by the end
     }
 
     // Hidden entries and links are content: such folders stay, with all they hold, in every mode.
@@ -226,6 +228,7 @@ private slots:
         QVERIFY2(log.size() < 1000, qPrintable(QString::number(log.size())));
         QVERIFY(page->textBrowserLog->toPlainText().contains("任务已取消"));
         QVERIFY(tree(root).size() > 0);
+        QCOMPARE(TestSupport::handlesOnRemoved(root), 0);
     }
 
     void dropsAndRefusals()
