@@ -3,7 +3,8 @@
 # processes:
 #   xlsx read: a 100,000 x 10 workbook loaded and every cell read through SheetDoc (bench_sheetdoc sheetdoc), against
 #     merely inflating its package (unzip -p, the floor of any read; target within 1.5x) and openpyxl read_only;
-#   xls read: every value of a 65,000 x 20 xls (bench_xls --values) against python3-xlrd (read_xlrd_values.py);
+#   xls read: every value of a 65,000 x 20 xls (bench_xls --values) against python3-xlrd (read_xlrd_values.py),
+#     both timed without their digests, which are compared from one more run apiece;
 #   CSV write: ROWS (default 300,000) rows of 10 written as UTF-8 and as GBK (bench_csv write) against Python's csv
 #     module (side.py write), the timed part of each process (the read before it is not timed); target 6x;
 #   damaged package: a 112-byte package whose directory record declares a 65,535-byte extra field, opened 1,000 times
@@ -65,8 +66,9 @@ result "xlsx read" "every cell, against openpyxl read_only" "100,000 x 10" 10000
 
 xls=$work/values.xls
 "$py" "$here/xls/make_values.py" "$xls"
-read -r ours peak < <(best "$build/bench/xls/bench_xls" "$xls" --values)
-read -r peer _ < <(best "$py" "$here/xls/read_xlrd_values.py" "$xls")
+# Timed without the digest (made after the read, it is no part of it); the digests are compared from a run apiece.
+read -r ours peak < <(best "$build/bench/xls/bench_xls" "$xls" --values --no-digest)
+read -r peer _ < <(best "$py" "$here/xls/read_xlrd_values.py" "$xls" --no-digest)
 d1=$("$build/bench/xls/bench_xls" "$xls" --values | tail -1 | awk '{ print $NF }')
 d2=$("$py" "$here/xls/read_xlrd_values.py" "$xls" | tail -1 | awk '{ print $NF }')
 result "xls read" "every value, against xlrd" "65,000 x 20" 65000 "$ours" "$peer" "$peak" \

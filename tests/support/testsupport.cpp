@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -58,6 +59,17 @@ QString lintXlsx(const QStringList &paths)
         return QString();
     return QStringLiteral("package check (exit %1): %2%3").arg(QString::number(result.exitCode), result.output,
                                                                  result.errors);
+}
+
+int handlesOnRemoved(const QString &folder)
+{
+    const QDir handles(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString &name : handles.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(handles.filePath(name));
+        count += target.startsWith(folder + QLatin1Char('/')) && target.endsWith(QStringLiteral(" (deleted)"));
+    }
+    return count;
 }
 
 QString runTool(const QString &program, const QStringList &args)

@@ -37,6 +37,10 @@ int pdfPages(const QString &pdf);
 QString pdfPageSize(const QString &pdf);
 QString pdfText(const QString &pdf, int page);
 
+// The handles this process holds on files or folders under `folder` that are removed since (whose space the
+// system frees only once they are let go of).
+int handlesOnRemoved(const QString &folder);
+
 } // namespace TestSupport
 
 // Fails the test with the checker's report when a package we wrote would make a spreadsheet program repair it.

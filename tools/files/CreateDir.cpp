@@ -46,7 +46,7 @@ public:
             const int slash = relative.indexOf(QLatin1Char('/'), from);
             const QString level = slash < 0 ? relative : relative.left(slash);
             if (!m_known.contains(level)) {
-                if (!isFolder(QFile::encodeName(m_canonical + QLatin1Char('/') + level), true))
+                if (!isFolder(QFile::encodeName(m_canonical + QLatin1Char('/') + level)))
                     return checkedMake(relative);
                 m_known.insert(level);
             }
@@ -57,18 +57,16 @@ public:
     }
 
 private:
-    // True when `path` is a folder (not a link), made first when missing and `create` holds.
-    static bool isFolder(const QByteArray &path, bool create)
+    // True when `path` is a folder (not a link), made first when missing. The folder is made without a look
+    // first: a made folder is a real one, and only a name already taken is looked at.
+    static bool isFolder(const QByteArray &path)
     {
-        struct stat found;
-        if (::lstat(path.constData(), &found) == 0)
-            return S_ISDIR(found.st_mode);
-        if (!create || errno != ENOENT)
-            return false;
         if (::mkdir(path.constData(), 0777) == 0)
             return true;
-        // Made meanwhile by someone else: looked at again.
-        return errno == EEXIST && isFolder(path, false);
+        if (errno != EEXIST)
+            return false;
+        struct stat found;
+        return ::lstat(path.constData(), &found) == 0 && S_ISDIR(found.st_mode);
     }
 
     bool checkedMake(const QString &relative) const

@@ -1,9 +1,15 @@
 #include "tools/files/WorkerRemoveDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,14 +25,52 @@ bool isRealFolder(const QFileInfo &entry)
     return entry.isDir() && !entry.isSymLink();
 }
 
-// Removes an empty folder; a folder that is gone already counts as removed.
-bool removeEmptyFolder(const QString &path)
+// Removes folders with the system's folder removal, which takes an empty folder (never a link, a file or a folder
+// holding an entry) and otherwise leaves everything as it was. The removal holds the folder open over it and lets
+// go of it on a few threads of its own: the removal then only takes the name, while the file system's freeing of
+// the folder, which on disks that discard freed blocks waits for the device each time, runs beside the next ones.
+class FolderRemover
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+public:
+    FolderRemover() { m_pool.setMaxThreadCount(16); }
+    ~FolderRemover() { finish(); }
+
+    // True when `path` was removed; `error` gets the reason otherwise.
+    bool remove(const QString &path, int &error)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        const int held = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (::rmdir(name.constData()) != 0) {
+            error = errno;
+            if (held >= 0)
+                ::close(held);
+            return false;
+        }
+        if (held >= 0) {
+            // Handles stay few: past a bound a removal waits until one is let go of.
+            m_free.acquire();
+            m_pool.start([this, held] {
+                ::close(held);
+                m_free.release();
+            });
+        }
         return true;
-    return isRealFolder(info) && QDir().rmdir(path);
-}
+    }
+
+    // Removes an empty folder; a folder that is gone already counts as removed.
+    bool removeEmpty(const QString &path)
+    {
+        int error = 0;
+        return remove(path, error) || error == ENOENT;
+    }
+
+    // Waits until every removed folder is freed.
+    void finish() { m_pool.waitForDone(); }
+
+private:
+    QSemaphore m_free{256};
+    QThreadPool m_pool;
+};
 
 } // namespace
 
@@ -97,8 +141,18 @@ void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)
     QStringList skipped;
     QStringList failed;
     int removedCount = 0;
+    FolderRemover remover;
     for (int i = 1; i <= n && running; ++i) {
         const QString &path = dirPathList.at(i - 1);
+        // A folder without entries goes at once; any other, or one the removal refuses, is looked at below, the
+        // failed removal having changed nothing.
+        int error = 0;
+        if (type == 1 && remover.remove(path, error)) {
+            ++removedCount;
+            emit workerShowLog(QStringLiteral("删除成功：") + path);
+            updateProgress(int(std::ceil(i * 100.0 / n)));
+            continue;
+        }
         const QDir dir(path);
         const QFileInfo info(path);
         // Gone since it was listed (or removed as a sub-folder earlier in this task): nothing was deleted here.
@@ -126,7 +180,7 @@ void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)
             removals.append(path);
             bool removed = true;
             for (const QString &folder : qAsConst(removals))
-                removed = removeEmptyFolder(folder) && removed;
+                removed = remover.removeEmpty(folder) && removed;
             if (removed)
                 ++removedCount;
             else
@@ -135,6 +189,7 @@ void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)
         }
         updateProgress(int(std::ceil(i * 100.0 / n)));
     }
+    remover.finish();
     if (!running)
         return;
     QStringList failures;

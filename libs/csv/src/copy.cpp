@@ -393,7 +393,7 @@ Copier::Result Copier::copy(const QString &from, const QString &to, Writer::Writ
             file.cancelWriting();
             return Declined;
         }
-        return file.commit() ? Copied : fail(WriteFailed, file.errorString());
+        return Internal::commitSave(file) ? Copied : fail(WriteFailed, file.errorString());
     }
 
     QFile file(to);

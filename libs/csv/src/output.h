@@ -24,6 +24,11 @@
 namespace Csv {
 namespace Internal {
 
+// Ends a save made through `file` (a failed commit leaves the old file as it was). The file it replaces is held
+// open over the rename and let go of on a thread of its own: the rename then merely drops a name, and freeing a
+// large file's blocks, which takes the file system milliseconds, is done while the caller goes on.
+bool commitSave(QSaveFile &file);
+
 constexpr int FlushChars = 1 << 20;     // text gathered before the general encoder converts it
 constexpr size_t FlushBytes = 1 << 17;  // bytes written to the file at once
 constexpr qint64 StartWritebackBytes = 1 << 21;

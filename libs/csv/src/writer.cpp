@@ -8,7 +8,17 @@
 #include <QTextEncoder>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace Csv {
 
@@ -59,7 +69,70 @@ bool writeAll(QIODevice &device, const VariantData &data, const QString &separat
     return output.flush();
 }
 
+#ifdef Q_OS_UNIX
+// Closes handed files on one thread that lives as long as the process (a close left when it ends is done by the
+// system).
+void closeLater(int descriptor)
+{
+    struct Pending
+    {
+        std::mutex mutex;
+        std::condition_variable added;
+        std::vector<int> descriptors;
+    };
+    static Pending *const pending = [] {
+        auto *queue = new Pending;
+        std::thread([queue] {
+            for (;;) {
+                std::vector<int> taken;
+                {
+                    std::unique_lock<std::mutex> lock(queue->mutex);
+                    queue->added.wait(lock, [queue] { return !queue->descriptors.empty(); });
+                    taken.swap(queue->descriptors);
+                }
+                for (const int descriptor : taken)
+                    ::close(descriptor);
+            }
+        }).detach();
+        return queue;
+    }();
+    {
+        const std::lock_guard<std::mutex> lock(pending->mutex);
+        pending->descriptors.push_back(descriptor);
+    }
+    pending->added.notify_one();
+}
+#endif
+
 } // namespace
+
+namespace Internal {
+
+bool commitSave(QSaveFile &file)
+{
+#ifdef Q_OS_UNIX
+    // The name resolves as the save's does (through links to the file they lead to); anything but a plain file
+    // is left alone.
+    int old = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat found;
+    if (old >= 0 && (::fstat(old, &found) != 0 || !S_ISREG(found.st_mode))) {
+        ::close(old);
+        old = -1;
+    }
+    const bool committed = file.commit();
+    if (old >= 0) {
+        if (committed)
+            closeLater(old);
+        else
+            ::close(old);
+    }
+    return committed;
+#else
+    return file.commit();
+#endif
+}
+
+} // namespace Internal
 
 bool Writer::write(const QString &filePath, const VariantData &data, const QString &separator,
                    const QString &textDelimiter, WriteMode mode, const QStringList &header,
@@ -88,7 +161,7 @@ bool Writer::write(const QString &filePath, const VariantData &data, const QStri
             file.cancelWriting();
             return fail(file.errorString());
         }
-        return file.commit() || fail(file.errorString());
+        return Internal::commitSave(file) || fail(file.errorString());
     }
 
     QFile file(filePath);

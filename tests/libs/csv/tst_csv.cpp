@@ -83,6 +83,7 @@ private slots:
     void byteOrderMarkAndUnencodableText_data();
     void byteOrderMarkAndUnencodableText();
     void appendAndFailures();
+    void rewritesLetGoOfTheFilesTheyReplace();
     void dataRows();
     void removingRowRuns();
     void fieldsOfEveryLength_data();
@@ -457,6 +458,34 @@ void TestCsv::appendAndFailures()
     QVERIFY(!Csv::Writer::write(dir.path(), first)); // a folder is no file
     QCOMPARE(readBytes(path), QByteArray("1,x\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"}); // no temporary files left
+}
+
+// The files a rewrite replaces are let go of after it returns: no handle on a removed file is left in the process
+// (which would keep its space taken until the program ends), and a rewrite through a link writes the file it
+// leads to and keeps the link.
+void TestCsv::rewritesLetGoOfTheFilesTheyReplace()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.csv");
+    const QString source = writeBytes(dir, "in.csv", "a,b\r\n");
+    Csv::VariantData data;
+    for (int i = 0; i < 1000; ++i)
+        data.addRow(QStringList{"row", QString::number(i)});
+    Csv::CopySettings settings;
+    settings.readCodec = QTextCodec::codecForName("UTF-8");
+    settings.writeCodec = settings.readCodec;
+    for (int i = 0; i < 300; ++i) {
+        QVERIFY(i % 2 ? Csv::Writer::write(path, data, ",", "")
+                      : Csv::Copier::copy(source, path, Csv::Writer::REWRITE, settings) == Csv::Copier::Copied);
+    }
+    QCOMPARE(readBytes(path).left(12), QByteArray("row,0\r\nrow,1"));
+    QTRY_COMPARE(TestSupport::handlesOnRemoved(dir.path()), 0);
+
+    QVERIFY(QFile::link(path, dir.filePath("link.csv")));
+    QVERIFY(Csv::Writer::write(dir.filePath("link.csv"), data, ",", "", Csv::Writer::REWRITE, {}, {"end"}));
+    QVERIFY(QFileInfo(dir.filePath("link.csv")).isSymLink());
+    QVERIFY(readBytes(path).endsWith("row,999\r\nend\r\n"));
+    QTRY_COMPARE(TestSupport::handlesOnRemoved(dir.path()), 0);
 }
 
 void TestCsv::dataRows()

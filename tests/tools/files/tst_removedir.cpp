@@ -7,6 +7,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "testsupport.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -137,6 +138,22 @@ private slots:
         QCOMPARE(tree(root), QStringList());
     }
 
+    // A listed folder that became a link after the drop is no folder to remove: the link and the empty folder it
+    // leads to stay, and the task names it among its failures; the others are handled.
+    void folderTurnedLink_data() { goneFolder_data(); }
+    void folderTurnedLink()
+    {
+        QFETCH(int, mode);
+        QVERIFY(QDir().mkpath(root + "/A"));
+        QVERIFY(QDir().mkpath(root + "/L"));
+        QVERIFY(QDir().mkpath(root + "/empty"));
+        drop({root + "/A", root + "/L"});
+        QVERIFY(QDir().rmdir(root + "/L") && QFile::link(root + "/empty", root + "/L"));
+        QCOMPARE(run({}, mode), (QStringList{"删除成功：A", "删除失败：L"}));
+        QCOMPARE(lastBox, QStringLiteral("提示|处理完成\n删除失败1个：\nL"));
+        QCOMPARE(tree(root), (QStringList{"L", "empty/"}));
+    }
+
     // Mode 3: a deep file keeps its whole chain, the other empty branches go, deepest first.
     void deepFileKeepsItsChain()
     {
@@ -150,6 +167,7 @@ private slots:
         QCOMPARE(QSet<QString>(skipped.begin(), skipped.end()),
                  (QSet<QString>{"文件夹内有文件，跳过：T/a/b", "文件夹内有文件，跳过：T/a", "文件夹内有文件，跳过：T"}));
         QCOMPARE(tree(root), (QStringList{"T/", "T/a/", "T/a/b/", "T/a/b/file.txt"}));
+        QCOMPARE(TestSupport::handlesOnRemoved(root), 0); // every removed folder let go of by the end
     }
 
     // Hidden entries and links are content: such folders stay, with all they hold, in every mode.
@@ -210,6 +228,7 @@ private slots:
         QVERIFY2(log.size() < 1000, qPrintable(QString::number(log.size())));
         QVERIFY(page->textBrowserLog->toPlainText().contains("任务已取消"));
         QVERIFY(tree(root).size() > 0);
+        QCOMPARE(TestSupport::handlesOnRemoved(root), 0);
     }
 
     void dropsAndRefusals()
