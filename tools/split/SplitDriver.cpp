@@ -9,6 +9,7 @@
 #include <SheetDoc.h>
 #include <xls.h>
 #include <sheetdoc_replace.h>
+#include <xlsxdurablesaves.h>
 
 #include <QAxObject>
 #include <QDir>
@@ -203,10 +204,17 @@ CallTask::~CallTask()
 bool CallTask::run()
 {
     emit m_worker->workerMessage(QStringLiteral("批量作业"));
+    // The outputs go to the disk while the next ones are made; the task ends once every one is there.
+    Xlsx::DurableSaves saves;
     SheetListLoop loop(m_worker, m_books);
-    return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
-                    [this](const WorkBookInfo &book) { return openBook(book); },
-                    [this](const WorkBookInfo &book) { return closeBook(book); });
+    const bool done =
+        loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
+                 [this](const WorkBookInfo &book) { return openBook(book); },
+                 [this](const WorkBookInfo &book) { return closeBook(book); });
+    const QStringList lost = saves.wait();
+    if (!lost.isEmpty() && done)
+        return fail(WorkerCom::saveFailure(QDir::toNativeSeparators(lost.join(QLatin1Char('\n'))), QString()));
+    return done && lost.isEmpty();
 }
 
 void CallTask::releaseAll()

@@ -110,6 +110,7 @@ public:
     bool commit();
 
 private:
+    bool commitUnflushed();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,3 +1,4 @@
+#include "xlsxdurablesaves.h"
 #include "xlsxpackage_p.h"
 #include "xlsxxml_p.h"
 #include <QBuffer>
@@ -6,11 +7,17 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 #include <zlib.h>
+
+#ifdef Q_OS_LINUX
+#include <cstdio>
+#include <unistd.h>
+#endif
 
 namespace Xlsx {
 
@@ -701,6 +708,10 @@ bool PieceDeflater::finish()
 
 struct PackageWriter::Impl {
     std::unique_ptr<QSaveFile> file; // writing to a file
+    std::unique_ptr<QFile> unflushed; // or to one flushed later (DurableSaves), renamed over `path`
+    QString path;
+    bool created = false; // the file is ours
+    bool placed = false;
     std::unique_ptr<QBuffer> buffer; // or into memory
     QByteArray *target = nullptr;
     QuaZip zip;
@@ -711,6 +722,24 @@ struct PackageWriter::Impl {
 
 PackageWriter::PackageWriter(const QString &path)
 {
+    if (DurableSaves::current()) {
+        // A new file of the system's usual permissions, under a name nobody else holds.
+        auto file = std::make_unique<QFile>();
+        bool opened = false;
+        for (int attempt = 0; attempt < 100 && !opened; ++attempt) {
+            file->setFileName(path + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            opened = file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
+            if (!opened && !file->exists())
+                break; // refused, not taken
+        }
+        d = std::make_unique<Impl>(file.get());
+        d->unflushed = std::move(file);
+        d->path = path;
+        d->zip.setAutoClose(false);
+        d->created = opened;
+        d->ok = opened && d->zip.open(QuaZip::mdCreate);
+        return;
+    }
     auto file = std::make_unique<QSaveFile>(path);
     d = std::make_unique<Impl>(file.get());
     d->file = std::move(file);
@@ -734,6 +763,10 @@ PackageWriter::~PackageWriter()
         d->zip.close();
     if (d->file)
         d->file->cancelWriting();
+    if (d->unflushed && d->created && !d->placed) {
+        d->unflushed->close();
+        d->unflushed->remove(); // never half a file under any name
+    }
 }
 
 bool PackageWriter::isOpen() const
@@ -858,7 +891,33 @@ bool PackageWriter::commit()
         *d->target = d->buffer->data();
         return true;
     }
+    if (d->unflushed)
+        return commitUnflushed();
     return d->file->commit();
+}
+
+bool PackageWriter::commitUnflushed()
+{
+#ifdef Q_OS_LINUX
+    // The bytes are whole in the file before it takes the target's place; their flush to the disk follows on the
+    // set's workers, through a descriptor that follows the file wherever it is renamed.
+    QFile &file = *d->unflushed;
+    if (!file.flush())
+        return false;
+    const int descriptor = dup(file.handle());
+    if (descriptor < 0)
+        return false;
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(d->path).constData()) != 0) {
+        close(descriptor);
+        return false; // the temporary file goes with the writer
+    }
+    d->placed = true;
+    DurableSaves::current()->flushLater(descriptor, d->path);
+    return true;
+#else
+    return false;
+#endif
 }
 
 } // namespace Xlsx

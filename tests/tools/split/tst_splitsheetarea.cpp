@@ -17,6 +17,7 @@
 
 #include <SheetDoc.h>
 #include <officetestseam.h>
+#include <xlsxdurablesaves.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -730,6 +731,46 @@ for name in ("sizes-1.xlsx", "sizes-2.xlsx", "sizes-3.xlsx"):
         run(Rules(), prompts, out.path());
         QCOMPARE(lastBox(prompts), box);
         QCOMPARE(m_page->pushButtonExport->text(), QStringLiteral("执行"));
+    }
+
+    // Outputs reach the disk while the next are made: a save refused among several in flight, or a flush to the
+    // disk that fails afterwards, is reported with its file; the other outputs stay whole.
+    void callFailureAmongSavesInFlight_data()
+    {
+        QTest::addColumn<bool>("flush"); // the flush of data-2.xlsx fails, else its save is refused
+        QTest::addColumn<QString>("box"); // "<out>" stands for the export folder
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("refused save") << false
+                                      << "保存失败，请检查导出位置是否有同名文件且被占用：\n<out>/data-2.xlsx"
+                                      << QStringList{"data-1.xlsx"};
+        QTest::newRow("failed flush") << true << "保存失败：\n<out>/data-2.xlsx"
+                                      << QStringList{"data-1.xlsx", "data-3.xlsx"};
+    }
+
+    void callFailureAmongSavesInFlight()
+    {
+        QFETCH(bool, flush);
+        QFETCH(QString, box);
+        QFETCH(QStringList, files);
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        openTool(CallMode);
+        load({"data.xlsx"});
+        QTemporaryDir out;
+        box.replace("<out>", out.path());
+        Prompt::Script prompts;
+        if (flush)
+            Xlsx::DurableSaves::failFlushOf(out.filePath("data-2.xlsx"));
+        else
+            Office::TestSeam::failNext("SaveAs", 1);
+        run(Rules(), prompts, out.path());
+        QCOMPARE(lastBox(prompts), box);
+        QCOMPARE(filesUnder(out.path()), files);
+        QStringList paths;
+        for (const QString &file : files)
+            paths << out.filePath(file);
+        TABULON_VERIFY_LINT(paths);
+        const QString failures = checkAll(out.path(), {"data-1.xlsx|Sheet1|B3|x"});
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
     }
 
     void cancel_data()
