@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
@@ -722,8 +723,9 @@ struct PackageWriter::Impl {
 
 PackageWriter::PackageWriter(const QString &path)
 {
-    if (DurableSaves::current()) {
-        // A new file of the system's usual permissions, under a name nobody else holds.
+    if (DurableSaves::current() && !QFileInfo::exists(path)) {
+        // A new file of the system's usual permissions, under a name nobody else holds. A file that replaces one
+        // already there is written and flushed before it takes its place, keeping the old one's permissions.
         auto file = std::make_unique<QFile>();
         bool opened = false;
         for (int attempt = 0; attempt < 100 && !opened; ++attempt) {
