@@ -493,7 +493,7 @@ private slots:
         QCOMPARE(m_page->pushButtonExport->text(), QStringLiteral("执行"));
     }
 
-    // A cancel deletes the pieces, the workbooks per sheet included; sub-folders stay.
+    // A cancel deletes the pieces, the workbooks per sheet included, and the sub-folders it made.
     void cancel_data()
     {
         QTest::addColumn<QString>("mode");
@@ -528,8 +528,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_page->pushButtonExport->text(), QStringLiteral("执行"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(filesUnder(out.path()), left, 30000);
         QVERIFY(prompts.requests().isEmpty());
-        if (mode == CallMode && exportMode == 1)
-            QVERIFY(QFileInfo(out.filePath("st")).isDir());
+        // The per-sheet folder the task made is left empty by the cancel, so it goes too.
+        if (exportMode == 1)
+            QVERIFY(!QFileInfo::exists(out.filePath("st")));
     }
 };
 

@@ -180,6 +180,9 @@ private:
                 info.lastCol = 5;
                 info.newTitles = QStringList{"项目", "值"};
                 unpivot->slotOnDialogAccept(info);
+                // The result is written on the page's worker.
+                if (!QTest::qWaitFor([&] { return !unpivot->isBusy(); }, 60000))
+                    return QString();
             } else {
                 page->pushButtonExport->click();
             }
