@@ -3,8 +3,10 @@
 // read, saved and read back by openpyxl with the same cells, every part of what we write well-formed.
 #include "testsupport.h"
 #include "xlsxdocument.h"
+#include "xlsxdurablesaves.h"
 #include "xlsxpackage.h"
 #include <QBuffer>
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace Xlsx;
@@ -19,6 +21,7 @@ private slots:
     void keptPartsAsStored();
     void damagedDirectoryRefusedAtOnce_data();
     void damagedDirectoryRefusedAtOnce();
+    void savesInFlight();
 
 private:
     QTemporaryDir m_dir;
@@ -381,6 +384,47 @@ for name in ("docProps/core.xml", "customXml/item1.xml"):
     const QString same = asStored ? QStringLiteral("True False True") : QStringLiteral("False False False");
     QCOMPARE(compared.output.trimmed(), QStringLiteral("docProps/core.xml %1\ncustomXml/item1.xml %2")
                                             .arg(asStored ? same : QStringLiteral("False False True"), same));
+}
+
+namespace {
+bool writePackage(const QString &path, const QByteArray &text)
+{
+    PackageWriter writer(path);
+    return writer.isOpen() && writer.writePart(QStringLiteral("a.txt"), text) && writer.commit();
+}
+QByteArray partOf(const QString &path)
+{
+    PackageReader reader;
+    QByteArray bytes;
+    return reader.open(path) && reader.read(QStringLiteral("a.txt"), &bytes) ? bytes : QByteArray();
+}
+} // namespace
+
+// Saves whose flush runs later: a new file is whole and in place when its writer commits; a file that replaces one
+// already there is written and flushed before it takes its place, so the old one's permissions stay; a failed flush
+// removes the file and names it.
+void TestXlsxPackages::savesInFlight()
+{
+    const QString fresh = m_dir.filePath(QStringLiteral("in-flight-new.zip"));
+    const QString kept = m_dir.filePath(QStringLiteral("in-flight-kept.zip"));
+    const QString failing = m_dir.filePath(QStringLiteral("in-flight-failing.zip"));
+    QVERIFY(writePackage(kept, "old"));
+    QVERIFY(QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    {
+        DurableSaves saves;
+        QVERIFY(writePackage(fresh, "new"));
+        QCOMPARE(partOf(fresh), QByteArray("new"));
+        QVERIFY(writePackage(kept, "replaced"));
+        QCOMPARE(partOf(kept), QByteArray("replaced"));
+        DurableSaves::failFlushOf(failing);
+        QVERIFY(writePackage(failing, "lost"));
+        QCOMPARE(saves.wait(), QStringList{failing});
+    }
+    QCOMPARE(partOf(fresh), QByteArray("new"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QCOMPARE(QFile::permissions(kept) & others, QFileDevice::Permissions());
+    QVERIFY(!QFileInfo::exists(failing));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("in-flight-*")}, QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxPackages)
