@@ -433,16 +433,16 @@ bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns)
     return true;
 }
 
-QString exportSucceededText(const QObject *page, const QString &path)
+QString exportSucceededText(const QString &path)
 {
-    if (path.isEmpty() || !(page->property(namesExportedFile).toBool() || page->property(namesExportedTable).toBool()))
+    if (path.isEmpty())
         return TableExport::exportSucceeded;
     return TableExport::exportSucceeded + QStringLiteral("：") + QDir::toNativeSeparators(path);
 }
 
-void showExportEnd(QLabel *label, const QObject *page, bool saved, const QString &refusal, const QString &path)
+void showExportEnd(QLabel *label, bool saved, const QString &refusal, const QString &path)
 {
-    const QString text = saved ? exportSucceededText(page, path)
+    const QString text = saved ? exportSucceededText(path)
                                : refusal.isEmpty() ? TableExport::saveRefusal : refusal;
     label->setText(text.simplified());
     label->setToolTip(text);
@@ -451,7 +451,7 @@ void showExportEnd(QLabel *label, const QObject *page, bool saved, const QString
 void reportExport(ExcelBase *page, bool saved, const QString &refusal, const QString &path)
 {
     if (saved)
-        Prompt::information(page, QStringLiteral("提示"), exportSucceededText(page, path));
+        Prompt::information(page, QStringLiteral("提示"), exportSucceededText(path));
     else
         TableExport::showRefusal(page, refusal);
 }

@@ -81,15 +81,12 @@ bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns);
 
 // The end of an export the page made itself: "导出成功", or the save refusal (`refusal` when given).
 void reportExport(ExcelBase *page, bool saved, const QString &refusal = QString(), const QString &path = QString());
-// The page property that makes the end of an export name the file written ("导出成功：" + path), and the end of a
-// task the file its worker names.
+// The page property that makes the end of a task name the file its worker names (a task otherwise ends "完成").
 constexpr const char *namesExportedFile = "namesExportedFile";
-// The page property that makes only the end of an export name the file written; a task still ends "完成".
-constexpr const char *namesExportedTable = "namesExportedTable";
-// "导出成功", followed by the file when the page asks for it.
-QString exportSucceededText(const QObject *page, const QString &path);
+// "导出成功", followed by the file written when there is one.
+QString exportSucceededText(const QString &path);
 // The status line after an export, kept until the next step: the end box's text on one line, whole as its tooltip.
-void showExportEnd(QLabel *label, const QObject *page, bool saved, const QString &refusal, const QString &path);
+void showExportEnd(QLabel *label, bool saved, const QString &refusal, const QString &path);
 
 // The header menu of the column under `pos` (header viewport coordinates), shown at the cursor.
 void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view);
@@ -178,8 +175,8 @@ void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink
     });
     QObject::connect(worker, &WorkerView::exportFinished, page, [page, link, progressBar, labelMessage](const QString &path) {
         link->end();
-        showExportEnd(labelMessage, page, true, QString(), path);
-        Prompt::information(page, QStringLiteral("提示"), exportSucceededText(page, path));
+        showExportEnd(labelMessage, true, QString(), path);
+        Prompt::information(page, QStringLiteral("提示"), exportSucceededText(path));
         progressBar->hide();
     });
 }
@@ -200,7 +197,7 @@ void exportTable(Page *page, const QString &baseName, const QString &sheetName, 
         const bool saved = exportSmallTable(doc, model, view, hasHead, &refusal);
         const QString path = TableExport::targetOf(doc);
         delete doc;
-        showExportEnd(page->labelMessage, page, saved, refusal, path);
+        showExportEnd(page->labelMessage, saved, refusal, path);
         reportExport(page, saved, refusal, path);
         return;
     }

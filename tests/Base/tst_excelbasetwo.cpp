@@ -222,7 +222,7 @@ void ExcelBaseTwoTest::exportsBothTables()
     script.answerPath(second);
     page->pushButtonExport_2->click();
     QCOMPARE(script.requests().first().directory, desktopPath + QStringLiteral("/a-T.xlsx"));
-    QCOMPARE(messages(script), (QStringList{"提示|导出成功", "提示|导出成功"}));
+    QCOMPARE(messages(script), (QStringList{"提示|导出成功：" + QDir::toNativeSeparators(first), "提示|导出成功：" + QDir::toNativeSeparators(second)}));
     for (const QString &path : {first, second})
         TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
@@ -262,7 +262,7 @@ void ExcelBaseTwoTest::largeTableThroughWorkerBesideSmallOne()
     QSignalSpy exported(page->worker, &WorkerView::exportFinished);
     page->pushButtonExport_2->click();
     QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
-    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
+    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"

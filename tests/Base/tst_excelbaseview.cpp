@@ -250,7 +250,7 @@ void ExcelBaseViewTest::exportWritesValuesFormatsSizesAndMerges()
     page->pushButtonExport->click();
 
     QCOMPARE(script.requests().first().directory, desktopPath + QStringLiteral("/styled-单表工具.xlsx"));
-    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
+    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"
@@ -404,7 +404,7 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     page->pushButtonExport->click();
     QVERIFY(page->isTransferring());
     QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
-    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
+    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
     QVERIFY(!page->isTransferring());
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
@@ -439,7 +439,7 @@ void ExcelBaseViewTest::largeTableExportsAsItWasRead()
     QSignalSpy exported(page->worker, &WorkerView::exportFinished);
     page->pushButtonExport->click();
     QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
-    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
+    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"

@@ -171,7 +171,7 @@ private slots:
             QVERIFY(trashed.isEmpty());
             return;
         }
-        QCOMPARE(boxes, QStringList{QStringLiteral("提示|导出成功")});
+        QCOMPARE(boxes, QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("目标.xlsx")});
         // The old workbook went to the recycle bin once the new one was complete.
         QCOMPARE(trashed, existing ? QStringList{path} : QStringList());

@@ -30,8 +30,6 @@ const QString PairsTitle = QStringLiteral("参与比较的列：");
 DiffColumn::DiffColumn(const AppInfo &info, QWidget *parent) : ExcelBaseTwo(info, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    // The end of an export names the workbook written.
-    setProperty(TablePage::namesExportedTable, true);
     qRegisterMetaType<DiffInfo>("DiffInfo");
     pushButtonTodo->setText(QStringLiteral("设置"));
     pushButtonTodo->setIcon(QIcon(QStringLiteral(":/images/button/trans.png")));

@@ -138,8 +138,6 @@ DataToolBox::DataToolBox(const AppInfo &info, QWidget *parent) : ExcelBaseView(i
 {
     jsonInterface = new JsonInterface(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    // The end of an export names the workbook written.
-    setProperty(TablePage::namesExportedTable, true);
     pushButtonExport->setText(QStringLiteral("导出"));
     cellAccess = new CellAccess(this);
     // A table loaded (or the page emptied) starts without work of its own.

@@ -59,7 +59,7 @@ void exportValues(DataToolBox *page, int col, const QString &ending, const QStri
     doc->setHead(QStringList{title} + headAfterTitle, 1);
     rows(doc.get());
     if (doc->save())
-        Prompt::information(page, QStringLiteral("提示"), TablePage::exportSucceededText(page, path));
+        Prompt::information(page, QStringLiteral("提示"), TablePage::exportSucceededText(path));
     else if (trashRefused)
         TableExport::showRefusal(page, TableExport::removeRefusal + path);
     else

@@ -107,8 +107,6 @@ void buildSplit(int column, const QString &separator, SplitResult &result, Table
 SplitRows::SplitRows(const AppInfo &info, QWidget *parent) : ExcelBaseView(info, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    // The end of an export names the workbook written.
-    setProperty(TablePage::namesExportedTable, true);
     pushButtonExport->setText(QStringLiteral("导出"));
     aboutList.append({QStringLiteral("功能说明"),
                       {QStringLiteral("1、原始表格的第一行必须是标题行。"),

@@ -173,7 +173,7 @@ void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
         doc, [this, info](SheetDoc *written, TableRun::Steps &steps) { return writeUnpivoted(info, written, &steps); },
         [this](bool saved, const QString &refusal, const QString &path) {
             if (!saved) {
-                TablePage::showExportEnd(labelMessage, this, false, refusal, QString());
+                TablePage::showExportEnd(labelMessage, false, refusal, QString());
                 TableExport::showRefusal(this, refusal);
                 return;
             }

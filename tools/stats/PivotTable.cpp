@@ -378,8 +378,6 @@ PivotTable::PivotTable(const AppInfo &info, QWidget *parent)
     : ExcelBaseTwo(info, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    // The end of an export names the workbook written.
-    setProperty(TablePage::namesExportedTable, true);
     PivotTableInfo::registerMetaTypes();
     pushButtonTodo->setText(QStringLiteral("转换"));
     pushButtonImport_2->hide();

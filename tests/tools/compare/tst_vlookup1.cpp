@@ -138,7 +138,7 @@ private:
     {
         script.answerPath(path);
         page->pushButtonExport_1->click();
-        QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功"));
+        QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path));
         TABULON_VERIFY_LINT(path);
     }
     // True once the box with `text` was shown (within a minute).

@@ -301,7 +301,7 @@ void UnionRowsTest::exportOfTable2()
     script.answerPath(path);
     page->pushButtonExport_2->click();
     QVERIFY(script.requests().first().directory.endsWith(QStringLiteral("/groups-多行合并一行.xlsx")));
-    QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+    QCOMPARE(messages(script), QStringList{"提示|导出成功：" + QDir::toNativeSeparators(path)});
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"

@@ -380,7 +380,7 @@ print(ws['G2'].value, ws['G4'].value)
         page->pushButtonExport->click();
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(path) && !page->isTransferring(),
                                   qPrintable(PageTest::joined(PageTest::promptTexts(script))), 60000);
-        QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功"));
+        QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path));
         TABULON_VERIFY_LINT(path);
         TABULON_PYTHON(result, QStringLiteral(R"(
 import sys, openpyxl
