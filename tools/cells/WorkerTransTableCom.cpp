@@ -272,10 +272,11 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                     if (first)
                         first->dynamicCall("Activate()");
                 }
-                saved = saveInPlace(copy.get(), temporary, &reason);
+                // What the save leaves out is told of the user's file, never of the working copy.
+                saved = saveInPlace(copy.get(), temporary, &reason, fileName);
             }
             if (!saved) {
-                fail(saveFailure(temporary, reason));
+                fail(saveFailure(finalPath, reason));
                 return;
             }
         }
@@ -284,7 +285,7 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         if (!turnedSheets.isEmpty() && running) {
             QStringList leftOut;
             if (!TransTableObjects::turnObjects(source, temporary, turnedSheets, leftOut)) {
-                fail(QStringLiteral("保存失败：\n%1\n图片、批注和图表无法随单元格转置").arg(temporary));
+                fail(QStringLiteral("保存失败：\n%1\n图片、批注和图表无法随单元格转置").arg(finalPath));
                 return;
             }
             for (const QString &line : qAsConst(leftOut))

@@ -84,6 +84,10 @@ wb.save(d + '/chart.xlsx')
 for name in ('a', 'b', 'c'):
     wb = openpyxl.Workbook(); wb.active['A1'] = name; wb.active['B1'] = 1
     wb.save(d + '/' + name + '.xlsx')
+wb = openpyxl.Workbook(); a = wb.active; a.title = '数'
+a['A1'] = '名'; a['B1'] = '值'; a['A2'] = '甲'; a['B2'] = 3
+b = wb.create_sheet('汇'); b['A1'] = '=NOSUCHFUNCTION(数!A2)'
+wb.save(d + '/客户.xlsx')
 )";
 
 // Reports with errors, notes, pictures, charts, a chart sheet and hidden and protected sheets; a batch holding a.xls
@@ -238,6 +242,8 @@ private slots:
     void callModeKeepsXlsStates();
     void callModeNamesWhatStays_data() { callMode_data(); }
     void callModeNamesWhatStays();
+    void callModeLogNamesTheUsersFile_data() { callMode_data(); }
+    void callModeLogNamesTheUsersFile();
     void outputNamesNeverCollide_data();
     void outputNamesNeverCollide();
     void unreadableFileEndsTheTask_data() { hyperlinksTravel_data(); }
@@ -527,10 +533,38 @@ void TransTableTest::refusedSaveStops()
     worker.slotToTransTable({fixtures.filePath(QStringLiteral("pictured.xls"))}, out->path(), SheetFilterInfo());
     QCOMPARE(finished.count(), 0);
     QCOMPARE(errors.count(), 1);
-    QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("保存失败：\n")),
+    // It names the output the user asked for, not the working copy the suite was saving.
+    QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("保存失败：\n")
+                                                      + QDir::toNativeSeparators(out->filePath(QStringLiteral("pictured.xls")))),
              qPrintable(errors.at(0).at(0).toString()));
     // The failed input leaves nothing in the export folder: neither its working copy nor an output.
     QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList());
+}
+
+void TransTableTest::callModeLogNamesTheUsersFile()
+{
+    // The save of the working copy notes a formula it cannot compute: the note, like every line of the log, names
+    // the user's file, never the working copy beside the output.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    page->sheetFilter.type = SheetFilterType::SheetNumber;
+    page->sheetFilter.sheetNumbers = {1};
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("客户.xlsx"))});
+    Prompt::Script script;
+    run(script, out->path());
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    for (const QString &line : log)
+        QVERIFY2(!line.contains(QStringLiteral("行列互换-")), qPrintable(log.join('\n')));
+    QVERIFY2(std::any_of(log.begin(), log.end(),
+                         [](const QString &line) {
+                             return line.contains(QStringLiteral("【客户.xlsx】的公式无法计算，结果可能已过期：汇!A1"));
+                         }),
+             qPrintable(log.join('\n')));
+    QString text;
+    read(out->filePath(QStringLiteral("客户.xlsx")), text);
+    QCOMPARE(text.split(QLatin1Char('\n')).value(0), QStringLiteral("数 2 2 [] [('A1', '名'), ('A2', '值'), ('B1', '甲'), ('B2', 3)]"));
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{QStringLiteral("客户.xlsx")});
 }
 
 void TransTableTest::hyperlinksTravel_data()

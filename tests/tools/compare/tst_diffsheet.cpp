@@ -115,9 +115,45 @@ def stored(name, source, results):
     with zipfile.ZipFile(os.path.join(d, name), 'w', zipfile.ZIP_DEFLATED) as z:
         for n, data in parts.items():
             z.writestr(n, data)
+# A customer list as offices keep it: a merged title over the header, IDs stored as text (18 digits too), booleans,
+# an error, dates of a 1904 workbook, a hidden row; the edited copy (a 1900 workbook) changes one boolean, one ID and
+# one date.
+import datetime
+def customers(name, epoch, rows):
+    wb = openpyxl.Workbook(); wb.epoch = epoch; ws = wb.active; ws.title = '客户'
+    ws['A1'] = '2024年客户名单'; ws.merge_cells('A1:F1')
+    ws.append(['编号', '身份证', '回款', '金额', '日期', '备注'])
+    for row in rows:
+        ws.append(row)
+    for r in range(3, ws.max_row + 1):
+        ws.cell(r, 1).number_format = '@'; ws.cell(r, 2).number_format = '@'; ws.cell(r, 5).number_format = 'yyyy-mm-dd'
+    ws['D4'].value = '#N/A'; ws['D4'].data_type = 'e'
+    ws.row_dimensions[5].hidden = True
+    wb.save(os.path.join(d, name))
+day = datetime.date
+customers('customers.xlsx', openpyxl.utils.datetime.CALENDAR_MAC_1904,
+          [['00123', '340104199001011234', True, 10, day(2020, 1, 5), '甲'],
+           ['00124', '340104199202022345', False, None, day(2021, 3, 6), '乙'],
+           ['00125', '11010119880303111X', True, 5, day(2020, 7, 8), '丙']])
+customers('customers-edited.xlsx', openpyxl.utils.datetime.CALENDAR_WINDOWS_1900,
+          [['00123', '340104199001011234', False, 10, day(2020, 1, 5), '甲'],
+           ['00124', '340104199202022345', False, None, day(2021, 3, 7), '乙'],
+           ['00126', '11010119880303111X', True, 5, day(2020, 7, 8), '丙']])
 formulas('f_plain.xlsx', [1, 2]); formulas('f_other.xlsx', [1, 5])
 stored('f_stored.xlsx', 'f_plain.xlsx', {'B1': 'AB', 'D1': 3, 'E1': 4, 'F1': 40, 'B2': 'AB', 'D2': 6, 'E2': 7,
                                          'F2': 70, 'C3': 3, 'D3': 110})
+)";
+
+// Each cell of a copy as openpyxl reads it (value, kind, whether marked), its merged ranges and hidden rows.
+const char *copyScript = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+print(sorted(str(m) for m in ws.merged_cells.ranges), sorted(k for k, v in ws.row_dimensions.items() if v.hidden))
+for row in ws.iter_rows(min_row=3):
+    print(' '.join('%s=%r/%s%s' % (c.coordinate, c.value, c.data_type,
+                                   '*' if c.fill.fill_type == 'solid' and c.fill.fgColor.rgb == 'FFFF0000' else '')
+                   for c in row))
 )";
 
 // The report, the copies' marks and their sizes, as openpyxl reads them.
@@ -193,6 +229,7 @@ private slots:
     void normalisation();
     void sizesAndRanges();
     void twoBatchFiles();
+    void droppedCustomerLists();
     void unreadableBatchFileIsNotCopied_data();
     void unreadableBatchFileIsNotCopied();
     void reportNamesCollide_data();
@@ -704,6 +741,60 @@ void DiffSheetTest::twoBatchFiles()
             marked.append(line.section(QLatin1Char(' '), 0, 0));
     }
     QCOMPARE(marked, (QStringList{"A1", "B1", "C2"}));
+}
+
+// The page as a user drives it: the original dropped on the upper part, the edited copy on the list, the settings
+// accepted, the folder picked. Only the cells that differ are marked, in both copies, whose values stay as they
+// were (IDs as text, booleans, the error, the dates of both date systems); equal dates of a 1904 and a 1900
+// workbook are equal. The end box says where the outputs went.
+void DiffSheetTest::droppedCustomerLists()
+{
+    Prompt::Script script;
+    DiffSheet page(PageTest::toolRecord(22));
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // Two files dropped where one is taken: the first is, and the page says so.
+    PageTest::drop(&page, {fixture(QStringLiteral("customers.xlsx")), fixture(QStringLiteral("two.xlsx"))});
+    QCOMPARE(page.lineEditTemplate->text(), fixture(QStringLiteral("customers.xlsx")));
+    QCOMPARE(messages(script), QStringList{"提示|只处理第一个文件：customers.xlsx"});
+    // The edited copy dropped twice is listed once.
+    for (int i = 0; i < 2; ++i)
+        PageTest::drop(&page, {fixture(QStringLiteral("customers-edited.xlsx"))},
+                       page.dropLabel->isVisible() ? page.dropLabel->mapTo(&page, page.dropLabel->rect().center())
+                                                   : page.listWidget->mapTo(&page, page.listWidget->rect().center()));
+    QCOMPARE(page.filePathList, QStringList{fixture(QStringLiteral("customers-edited.xlsx"))});
+    onNextModal([](QWidget *modal) { qobject_cast<DiffSheetDialog *>(modal)->pushButtonAccept->click(); });
+    script.answerPath(out());
+    page.pushButtonStart->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonStart->text(), QStringLiteral("开始"), 60000);
+    QTRY_COMPARE(script.requests().size(), 3);
+    QCOMPARE(script.requests().last().text, QStringLiteral("任务完成，导出位置：") + out());
+    QCOMPARE(filesIn(out()), (QStringList{"customers-edited.xlsx", "customers.xlsx", "比对报告-101500.xlsx"}));
+
+    const auto copy = [this](const QString &name) {
+        const QString path = out() + QLatin1Char('/') + name;
+        const QString lint = TestSupport::lintXlsx(path);
+        if (!lint.isEmpty())
+            return QStringList{QStringLiteral("LINT ") + lint};
+        const TestSupport::ProcessResult result = TestSupport::runPython(QString::fromUtf8(copyScript), {path});
+        return result.ok() ? result.output.trimmed().split(QLatin1Char('\n')) : QStringList{result.errors};
+    };
+    QCOMPARE(copy(QStringLiteral("customers.xlsx")),
+             (QStringList{
+                 "['A1:F1'] [5]",
+                 "A3='00123'/s B3='340104199001011234'/s C3=True/b* D3=10/n E3=datetime.datetime(2020, 1, 5, 0, 0)/d F3='甲'/s",
+                 "A4='00124'/s B4='340104199202022345'/s C4=False/b D4='#N/A'/e E4=datetime.datetime(2021, 3, 6, 0, 0)/d* F4='乙'/s",
+                 "A5='00125'/s* B5='11010119880303111X'/s C5=True/b D5=5/n E5=datetime.datetime(2020, 7, 8, 0, 0)/d F5='丙'/s"}));
+    QCOMPARE(copy(QStringLiteral("customers-edited.xlsx")),
+             (QStringList{
+                 "['A1:F1'] [5]",
+                 "A3='00123'/s B3='340104199001011234'/s C3=False/b* D3=10/n E3=datetime.datetime(2020, 1, 5, 0, 0)/d F3='甲'/s",
+                 "A4='00124'/s B4='340104199202022345'/s C4=False/b D4='#N/A'/e E4=datetime.datetime(2021, 3, 7, 0, 0)/d* F4='乙'/s",
+                 "A5='00126'/s* B5='11010119880303111X'/s C5=True/b D5=5/n E5=datetime.datetime(2020, 7, 8, 0, 0)/d F5='丙'/s"}));
+    const QStringList report = read({QStringLiteral("比对报告-101500.xlsx")});
+    QCOMPARE(cells(report, QStringLiteral("customers-edited"), {QStringLiteral("E8")}).value(0).section(QLatin1Char(' '), 0, 1),
+             QStringLiteral("E8 3"));
 }
 
 // A batch file that does not open ends the task naming it and why, and is never copied. Alone, it leaves nothing
