@@ -661,8 +661,11 @@ void PivotTable::finishRun()
     pushButtonTodo->setText(QStringLiteral("转换"));
     for (QWidget *widget : qAsConst(m_resting))
         widget->setEnabled(true);
-    if (run->cancelled || !run->complete)
+    // The status tells how the build ended: the table shown before stays after a cancel.
+    if (run->cancelled || !run->complete) {
+        labelMessage->setText(QStringLiteral("任务已取消"));
         return;
+    }
 
     rowTitleCount = run->info.rowTitles.size();
     colTitleCount = run->info.colTitles.size();
@@ -678,6 +681,7 @@ void PivotTable::finishRun()
         tableView2->setRowHeight(row, 30);
     dropLabel2->hide();
     tableView2->show();
+    labelMessage->setText(QStringLiteral("转换完成，共%1行%2列").arg(model2->rowCount()).arg(model2->columnCount()));
     // The former table goes on the worker thread, which has nothing else to do now.
     GridStore *former = run->table.release();
     QMetaObject::invokeMethod(worker, [former] { delete former; }, Qt::QueuedConnection);

@@ -242,6 +242,8 @@ private slots:
         QCOMPARE(page->model2->data(0, 1, Qt::FontRole).value<QFont>().bold(), true);
         QCOMPARE(page->model2->data(2, 1, Qt::FontRole).value<QFont>().bold(), false);
         QCOMPARE(page->model2->columnCount(), totals ? 4 : 3);
+        // The status says the build is done and how large the result is.
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("转换完成，共%1行%2列").arg(rows.size()).arg(totals ? 4 : 3));
     }
 
     // Column keys keep their leading components together; equal header texts share a cell.
@@ -494,6 +496,7 @@ print(ws['B1'].font.b, ws['B3'].font.b)
         QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("转换"));
         QVERIFY(page->tableView1->isEnabled() && page->pushButtonImport_1->isEnabled());
         QVERIFY(page->progressBar->isHidden());
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("任务已取消"));
 
         // The next build runs to its end and replaces the table.
         runPivot({{"年份"}, {"区域"}, {"金额"}, "求和", false, false});
