@@ -378,8 +378,10 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
             doc1->write(row, col, info.fontColor, Qt::ForegroundRole);
             doc2->write(row, col, info.backColor, Qt::BackgroundRole);
             doc2->write(row, col, info.fontColor, Qt::ForegroundRole);
+            // The log drops empty lines: an empty side is named, so the two lines still tell which file holds what.
+            const auto shown = [](const QString &text) { return text.isEmpty() ? QStringLiteral("(空白)") : text; };
             emit workerWarning(QStringLiteral("\n行号%1，列号%2：单元格数据不一致：\n%3\n%4\n")
-                                   .arg(QString::number(row), QString::number(col), text1, text2));
+                                   .arg(QString::number(row), QString::number(col), shown(text1), shown(text2)));
             ++differing;
         }
         if (differing > 0)

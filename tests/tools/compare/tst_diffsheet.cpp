@@ -695,6 +695,8 @@ void DiffSheetTest::sizesAndRanges()
     Run run = runTask(fixture(QStringLiteral("ten.xlsx")), {fixture(QStringLiteral("twelve.xlsx"))}, DiffSheetInfo{});
     QVERIFY(run.errors.isEmpty());
     QCOMPARE(run.warnings.size(), 4);
+    // The side without a value is named, so both lines of the difference show.
+    QCOMPARE(run.warnings.first(), QStringLiteral("\n行号11，列号1：单元格数据不一致：\n(空白)\nv11\n"));
     QStringList lines = read({QStringLiteral("ten.xlsx")});
     QCOMPARE(lines.filter(QStringLiteral("FFFF0000")).size(), 4);
     QVERIFY(lines.filter(QStringLiteral("FFFF0000")).first().startsWith(QStringLiteral("A11 None FFFF0000")));
