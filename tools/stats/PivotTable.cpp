@@ -346,17 +346,26 @@ private:
             cell->value = value;
             cell->error = false;
         }
-        cell->setLook(lookOf(font, centre));
+        // A number stands to the right, as the sheet shows it and the export writes it; a text to the left.
+        const int kind = cell->value.userType();
+        const bool number = !cell->error
+            && (kind == QMetaType::Double || kind == QMetaType::Int || kind == QMetaType::LongLong);
+        const Place place = centre ? Centred : number ? Right : Left;
+        cell->setLook(lookOf(font, place));
     }
 
-    const GridLook *lookOf(const QFont &font, bool centre)
+    enum Place { Left, Centred, Right };
+
+    const GridLook *lookOf(const QFont &font, Place place)
     {
-        const GridLook *&kept = &font == &m_run.boldFont ? m_boldLooks[centre] : m_normalLooks[centre];
+        const GridLook *&kept = &font == &m_run.boldFont ? m_boldLooks[place] : m_normalLooks[place];
         if (!kept) {
             GridLook look;
             look.font = font;
-            if (centre)
+            if (place == Centred)
                 look.alignment = Qt::Alignment(centred);
+            else if (place == Right)
+                look.alignment = Qt::AlignRight | Qt::AlignVCenter;
             kept = GridLook::keep(look);
         }
         return kept;
@@ -368,8 +377,8 @@ private:
     int m_rowTitles = 0;
     int m_valueTitles = 0;
     int m_columns = 0;
-    const GridLook *m_boldLooks[2] = {nullptr, nullptr};
-    const GridLook *m_normalLooks[2] = {nullptr, nullptr};
+    const GridLook *m_boldLooks[3] = {nullptr, nullptr, nullptr};
+    const GridLook *m_normalLooks[3] = {nullptr, nullptr, nullptr};
 };
 
 } // namespace

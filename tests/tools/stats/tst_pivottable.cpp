@@ -241,6 +241,10 @@ private slots:
         QCOMPARE(spansOf(page->tableView2), spans);
         QCOMPARE(page->model2->data(0, 1, Qt::FontRole).value<QFont>().bold(), true);
         QCOMPARE(page->model2->data(2, 1, Qt::FontRole).value<QFont>().bold(), false);
+        // Values stand as the sheet shows them: numbers right, texts left; the header centred.
+        QCOMPARE(page->model2->data(2, 1, Qt::TextAlignmentRole).toUInt(), uint(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(page->model2->data(2, 0, Qt::TextAlignmentRole).toUInt(), uint(Qt::AlignLeft | Qt::AlignVCenter));
+        QCOMPARE(page->model2->data(0, 1, Qt::TextAlignmentRole).toUInt(), uint(Qt::AlignCenter));
         QCOMPARE(page->model2->columnCount(), totals ? 4 : 3);
         // The status says the build is done and how large the result is.
         QCOMPARE(page->labelMessage->text(), QStringLiteral("转换完成，共%1行%2列").arg(rows.size()).arg(totals ? 4 : 3));
