@@ -264,6 +264,14 @@ private:
         page->pushButtonExport->click();
         QTRY_VERIFY_WITH_TIMEOUT(page->pushButtonExport->text() != QStringLiteral("取消"), 120000);
     }
+    // Call mode in the given suite, turning the first sheet only.
+    void firstSheetInCallMode(const QString &office)
+    {
+        WorkerCom::defaultOffice = office;
+        page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+        page->sheetFilter.type = SheetFilterType::SheetNumber;
+        page->sheetFilter.sheetNumbers = {1};
+    }
     // openpyxl's view of a written workbook, sheet by sheet.
     void read(const QString &path, QString &text)
     {
@@ -546,10 +554,7 @@ void TransTableTest::callModeLogNamesTheUsersFile()
     // The save of the working copy notes a formula it cannot compute: the note, like every line of the log, names
     // the user's file, never the working copy beside the output.
     QFETCH(QString, office);
-    WorkerCom::defaultOffice = office;
-    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
-    page->sheetFilter.type = SheetFilterType::SheetNumber;
-    page->sheetFilter.sheetNumbers = {1};
+    firstSheetInCallMode(office);
     PageTest::drop(page, {fixtures.filePath(QStringLiteral("客户.xlsx"))});
     Prompt::Script script;
     run(script, out->path());
@@ -844,10 +849,7 @@ void TransTableTest::callModeNamesWhatStays()
     // The suite's transposing paste turns cells only, and an xls workbook's objects cannot be turned after it: the
     // turned sheet's pictures, notes and charts are named, not left over other cells without a word.
     QFETCH(QString, office);
-    WorkerCom::defaultOffice = office;
-    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
-    page->sheetFilter.type = SheetFilterType::SheetNumber;
-    page->sheetFilter.sheetNumbers = {1};
+    firstSheetInCallMode(office);
     PageTest::drop(page, {QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls"))});
     Prompt::Script script;
     run(script, out->path());
