@@ -82,7 +82,9 @@ SheetFilterWidget::SheetFilterWidget(QWidget *parent) : QWidget(parent)
 void SheetFilterWidget::fitNumbersHint()
 {
     // The hint says that hidden sheets count too; cut short, it loses exactly that. The box is kept wide enough to
-    // show it whole in the font and style it has now.
+    // show it whole in the font and style it has now: polished first, so a style sheet set for the whole program
+    // before the box was made (its padding) counts.
+    lineEditNumbers->ensurePolished();
     QStyleOptionFrame option;
     option.initFrom(lineEditNumbers);
     option.lineWidth = lineEditNumbers->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, lineEditNumbers);

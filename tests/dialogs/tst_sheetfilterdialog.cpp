@@ -20,6 +20,7 @@
 #include "widgets/SheetFilterWidget.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,15 +82,23 @@ private slots:
     void numberHintShownWhole_data()
     {
         QTest::addColumn<int>("dialog");
-        for (int i = 0; i < sheetChoiceDialogs().size(); ++i)
-            QTest::newRow(sheetChoiceDialogs().at(i).first) << i;
+        QTest::addColumn<bool>("programWide"); // the look set for the whole program before the dialog is made
+        for (int i = 0; i < sheetChoiceDialogs().size(); ++i) {
+            QTest::addRow("%s", sheetChoiceDialogs().at(i).first) << i << false;
+            QTest::addRow("%s, program's look", sheetChoiceDialogs().at(i).first) << i << true;
+        }
     }
 
     void numberHintShownWhole()
     {
         QFETCH(int, dialog);
+        QFETCH(bool, programWide);
+        if (programWide)
+            qApp->setStyleSheet(readStyleSheet());
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         std::unique_ptr<QDialog> shown(sheetChoiceDialogs().at(dialog).second());
-        shown->setStyleSheet(readStyleSheet());
+        if (!programWide)
+            shown->setStyleSheet(readStyleSheet());
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
         QLineEdit *numbers = numberEdit(*shown);
