@@ -1,5 +1,5 @@
 """Checks that the drawings of an xls file (its sheets' and chart sheets') agree with its drawing group, as the suites need them to open the file
-without repairing it: each sheet's drawing has an id of its own, each shape an id of its own inside a cluster
+without repairing it: each sheet's drawing has an id of its own, counts its shapes and names a last shape id no shape passes (FDG), each shape an id of its own inside a cluster
 (FIDCL) the drawing group gives that drawing, the group counts the drawings, and each picture store entry counts
 the shapes showing it. Prints "ok", or one line a problem.
 Usage: xls_drawing_ids.py FILE.xls"""
@@ -68,6 +68,11 @@ def main(path):
             problems.append("sheet %d: %d drawings" % (index, len(heads)))
             continue
         drawing = heads[0][0]
+        counted, last = struct.unpack_from("<II", heads[0][1])
+        spids_here = [struct.unpack_from("<I", body)[0] for kind, instance, body in found if kind == 0xF00A]
+        if counted != len(spids_here) or (spids_here and last < max(spids_here)):
+            problems.append("sheet %d: drawing counts %d shapes up to %d, holds %d up to %d"
+                            % (index, counted, last, len(spids_here), max(spids_here, default=0)))
         if drawing in drawings:
             problems.append("sheet %d: drawing %d also on sheet %d" % (index, drawing, drawings[drawing]))
         drawings[drawing] = index
