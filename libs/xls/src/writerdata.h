@@ -337,8 +337,8 @@ struct DrawingGroupHead {
 };
 // False when the bytes are no drawing group.
 bool readDrawingGroup(const std::vector<uint8_t> &group, DrawingGroupHead &head);
-// Writes the head's counts, and the clusters added to it since it was read, into the group's FDGG, the container
-// grown by them; gives the bytes added.
+// Writes the head's counts, the ids used of its clusters, and the clusters added to it since it was read, into the
+// group's FDGG, the container grown by them; gives the bytes added.
 size_t writeDrawingGroupHead(std::vector<uint8_t> &group, const DrawingGroupHead &head);
 
 // What one sheet of the source draws: its drawing (id, shape count, last shape id; `extensible` when shapes can be

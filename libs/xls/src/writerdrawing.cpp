@@ -221,7 +221,10 @@ bool readDrawingGroup(const std::vector<uint8_t> &group, DrawingGroupHead &head)
 size_t writeDrawingGroupHead(std::vector<uint8_t> &group, const DrawingGroupHead &head)
 {
     std::vector<uint8_t> more;
-    for (size_t k = (head.dggLength - 16) / 8; k < head.clusters.size(); ++k) {
+    const size_t read = (head.dggLength - 16) / 8;
+    for (size_t k = 0; k < std::min(read, head.clusters.size()); ++k) // the ids used of the clusters read
+        setU32(group.data() + 32 + 8 * k + 4, head.clusters[k].second);
+    for (size_t k = read; k < head.clusters.size(); ++k) {
         putU32(more, head.clusters[k].first);
         putU32(more, head.clusters[k].second);
     }
@@ -275,7 +278,7 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
         const int from = book.source ? sheet.sheet->sourceSheet() : -1;
         if (from >= 0 && size_t(from) < book.source->worksheets.size())
             existing = sheetDrawing(*book.source, book.source->sheets[size_t(book.source->worksheets[size_t(from)])]);
-        if (!readable) {
+        if (!readable || (existing.drawn && !intoSource)) {
             problem.detail = "pictures or notes beside an unread drawing group";
             return WriteError::KeptRecord;
         }
