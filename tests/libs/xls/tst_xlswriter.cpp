@@ -587,6 +587,20 @@ class XlsWriterTest : public QObject {
 private:
     QTemporaryDir m_dir;
 
+    // Saves the workbook under `name`, checks its drawings against its drawing group and gives the lines
+    // xls_objects.py prints of it.
+    void saveDrawn(const Writer &writer, const QString &name, QString &path, QStringList &lines)
+    {
+        path = m_dir.filePath(name);
+        Xls::WriteProblem problem;
+        QCOMPARE(writer.save(local(path), &problem), Xls::WriteError::None);
+        QCOMPARE(TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {path}).output.trimmed(),
+                 QStringLiteral("ok"));
+        const TestSupport::ProcessResult objects = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {path});
+        QVERIFY2(objects.ok(), qPrintable(objects.errors));
+        lines = objects.output.trimmed().split(QLatin1Char('\n'));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -1715,18 +1729,15 @@ print(out.getvalue().hex())
         copy.setSourceSheet(0, true);
         QVERIFY(copy.addPicture(30, 0, 31, 0, image));
         copy.addNote(5, 1, "李", "代替", false); // where lo-objects.xls has its note
-        const QString path = m_dir.filePath(QStringLiteral("into.xls"));
-        Xls::WriteProblem problem;
-        QCOMPARE(writer.save(local(path), &problem), Xls::WriteError::None);
-
-        QCOMPARE(TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {path}).output.trimmed(),
-                 QStringLiteral("ok"));
-        const TestSupport::ProcessResult objects = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {path});
-        QVERIFY2(objects.ok(), qPrintable(objects.errors));
+        QString path;
+        QStringList lines;
+        saveDrawn(writer, QStringLiteral("into.xls"), path, lines);
+        if (QTest::currentTestFailed())
+            return;
         const TestSupport::ProcessResult before =
             TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {file.fileName()});
         QStringList entries, notes, expectedNotes;
-        for (const QString &line : objects.output.trimmed().split(QLatin1Char('\n'))) {
+        for (const QString &line : std::as_const(lines)) {
             if (line.startsWith(QLatin1String("blip ")))
                 entries << line.section(' ', 1, 2);
             else if (line.startsWith(QLatin1String("note ")))
@@ -1859,15 +1870,13 @@ for kind in ("PNG", "JPEG"):
             added.addNote(0, 0, "王", name, false);
         }
         QVERIFY(writer.sheet(writer.sheetCount() - 1).addPicture(5, 1, 7, 2, images[1]));
-        const QString path = m_dir.filePath(QStringLiteral("beside.xls"));
-        Xls::WriteProblem problem;
-        QCOMPARE(writer.save(local(path), &problem), Xls::WriteError::None);
-
-        QCOMPARE(TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {path}).output.trimmed(),
-                 QStringLiteral("ok"));
-        const TestSupport::ProcessResult objects = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {path});
+        QString path;
+        QStringList lines;
+        saveDrawn(writer, QStringLiteral("beside.xls"), path, lines);
+        if (QTest::currentTestFailed())
+            return;
         QStringList entries, notes;
-        for (const QString &line : objects.output.trimmed().split(QLatin1Char('\n'))) {
+        for (const QString &line : std::as_const(lines)) {
             if (line.startsWith(QLatin1String("blip ")))
                 entries << line.section(' ', 1, 2);
             else if (line.startsWith(QLatin1String("note ")))
