@@ -1053,10 +1053,10 @@ Reply Range::copy(const QVariantList &args)
     else if (destination->book() != m_book)
         for (const auto &shift : qAsConst(shifts))
             carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *destination->book(), *target);
-    // So do the model's own pictures, notes and charts.
+    // So do the model's own pictures, notes and charts, into an xls file's own sheets too (a save in xls adds them
+    // to the file's drawings).
     Book &into = *destination->book();
-    if (&into != m_book.get() && !(wholeRows() && wholeColumns()) && into.xlsFile.isEmpty()
-        && !into.xlsSheets.contains(target))
+    if (&into != m_book.get() && !(wholeRows() && wholeColumns()))
         for (const auto &shift : qAsConst(shifts))
             carryModelObjects(*m_book, m_sheet, m_area, shift.first, shift.second, into, *target);
     return Reply(true);

@@ -993,24 +993,17 @@ SheetDocXls::ObjectList SheetDocXls::xlsObjectList(const QByteArray &file, int s
 
 // The sheet's pictures and notes into the writer; each other object of its drawing, and a picture in a format the
 // file cannot hold, is named through `leave` ("【Data】中的图表"), which says whether the save goes on without it.
-// A sheet written back from its file's records (`intoFile`) keeps the file's drawings as they are: pictures and
-// notes added to the model are named too.
-static bool writeObjects(const Xlsx::Worksheet &sheet, Xls::WriterSheet &out, const std::function<bool(const QString &)> &leave,
-                         bool intoFile)
+// On a sheet written back from its file's records the file's own objects stay as they are, and the model's join
+// them.
+static bool writeObjects(const Xlsx::Worksheet &sheet, Xls::WriterSheet &out, const std::function<bool(const QString &)> &leave)
 {
     const QString where = QStringLiteral("【%1】中的").arg(sheet.sheetName());
-    if (intoFile) {
-        if (sheet.imageCount() > 0 && !leave(where + QStringLiteral("图片")))
-            return false;
-        if (!Xlsx::sheetNotes(&sheet).isEmpty() && !leave(where + QStringLiteral("批注")))
-            return false;
-    }
     const QStringList kinds = Xlsx::drawingObjectKinds(&sheet);
     for (const QString &kind : {QStringLiteral("chart"), QStringLiteral("shape")}) {
         if (kinds.contains(kind) && !leave(where + (kind == QLatin1String("chart") ? QStringLiteral("图表") : QStringLiteral("形状"))))
             return false;
     }
-    for (int i = 0, n = intoFile ? 0 : sheet.imageCount(); i < n; ++i) {
+    for (int i = 0, n = sheet.imageCount(); i < n; ++i) {
         QImage image;
         Xlsx::CellRange anchor;
         QByteArray bytes = sheet.imageData(i);
@@ -1032,7 +1025,7 @@ static bool writeObjects(const Xlsx::Worksheet &sheet, Xls::WriterSheet &out, co
         if (!leave(where + QStringLiteral("图片")))
             return false;
     }
-    for (const Xlsx::Note &note : intoFile ? QList<Xlsx::Note>() : Xlsx::sheetNotes(&sheet)) {
+    for (const Xlsx::Note &note : Xlsx::sheetNotes(&sheet)) {
         if (note.row <= 65536 && note.column <= 256)
             out.addNote(uint32_t(note.row - 1), uint32_t(note.column - 1), note.author.toStdString(),
                         note.text.toStdString(), note.shown);
@@ -1141,7 +1134,7 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
         writtenNames.append(names.value(s));
         Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
         out.setMacroSheet(abstract->sheetType() == Xlsx::AbstractSheet::ST_MacroSheet);
-        if (!writeObjects(*sheet, out, leave, source && source->sheets.contains(s)))
+        if (!writeObjects(*sheet, out, leave))
             return refuse(unwritable);
         if (source && source->sheets.contains(s)) {
             out.setSourceSheet(source->sheets.value(s), source->copies.contains(s));

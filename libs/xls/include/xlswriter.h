@@ -104,7 +104,8 @@ struct WriteProblem {
                         // "data validations", "conditional formats", "an autofilter", "label ranges", "protected
                         // ranges or tables", "a chart", "a chart sheet" (its sheet -1), "a note on a deleted line", "a
                         // picture or shape moved past the last line", "drawings without a drawing group", "pictures
-                        // or notes on a sheet of the source", "pictures or notes beside an unread drawing group"); why
+                        // or notes on a sheet of the source" (whose drawing they cannot join), "pictures or notes
+                        // beside an unread drawing group"); why
                         // a kept formula cannot be written
                         // (KeptFormula: "copied" (the source has no formula there), "part changed" (another cell of
                         // its array, data table or shared formula was written), "lines moved", "names")
@@ -218,12 +219,13 @@ public:
 
     // A picture over the cells firstRow..lastRow, firstColumn..lastColumn: its encoded bytes (PNG, JPEG or a BMP
     // file), stored as they are, a BMP without its file header as the format keeps bitmaps. False for other image
-    // kinds, which the format does not hold as such. Written only on a sheet without a source sheet (in a workbook
-    // written back from its file, added to the file's drawing group).
+    // kinds, which the format does not hold as such. In a workbook written back from its file the pictures join the
+    // file's drawing group, and on a sheet of the source that sheet's drawing (after its objects, which stay as they
+    // are), or a drawing of their own where it has none.
     bool addPicture(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn,
                     std::vector<uint8_t> bytes);
     // A note on a cell: its author and text (lines end with '\n'), shown all the time or only under the pointer.
-    // Written only on a sheet without a source sheet.
+    // On a sheet of the source it joins the sheet's drawing as a picture does, and replaces the note its cell had.
     void addNote(uint32_t row, uint32_t column, std::string author, std::string text, bool shown);
     struct Picture {
         uint32_t firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;

@@ -248,10 +248,15 @@ struct ResolvedSheet {
     std::vector<uint32_t> copiedRows;
     const std::vector<RowSpan> *spans = nullptr;
     size_t copiedBytes = 0; // of the copied rows' records
-    // The sheet's own pictures and notes (WriterSheet::pictures, notes): its drawing id (0: none), the shape id
-    // of its group and of each picture then each note, and the blip (from 1) each picture shows.
+    // The sheet's own pictures and notes (WriterSheet::pictures, notes): the drawing id they go into (0: none),
+    // whether that is the drawing the sheet has in the source (`intoSource`: they are added to its shapes) or one
+    // of their own (whose group shape is `groupShape`), the shape id of each picture then each note, the OBJ id
+    // after which theirs follow, and the blip (from 1) each picture shows.
     uint32_t ownDrawing = 0;
+    bool intoSource = false;
+    uint32_t groupShape = 0;
     std::vector<uint32_t> shapeIds;
+    uint16_t lastObject = 0;
     std::vector<uint32_t> blips;
 };
 
@@ -332,9 +337,25 @@ struct DrawingGroupHead {
 };
 // False when the bytes are no drawing group.
 bool readDrawingGroup(const std::vector<uint8_t> &group, DrawingGroupHead &head);
-// Writes the head's counts, and the clusters added to it since it was read, into the group's FDGG, the container
-// grown by them; gives the bytes added.
+// Writes the head's counts, the ids used of its clusters, and the clusters added to it since it was read, into the
+// group's FDGG, the container grown by them; gives the bytes added.
 size_t writeDrawingGroupHead(std::vector<uint8_t> &group, const DrawingGroupHead &head);
+
+// What one sheet of the source draws: its drawing (id, shape count, last shape id; `extensible` when shapes can be
+// added at the end of its shapes' container), the clusters of shape ids its shapes take, the pictures (1-based
+// entries of the drawing group's picture store) they show, and the last OBJ id of its objects.
+struct SheetDrawing {
+    bool drawn = false;
+    bool chart = false;
+    bool extensible = false;
+    uint32_t drawing = 0;
+    uint32_t shapes = 0;
+    uint32_t lastShape = 0;
+    std::vector<uint32_t> clusters;
+    std::vector<uint32_t> pictures;
+    uint16_t lastObject = 0;
+};
+SheetDrawing sheetDrawing(const SourceBook &source, const SourceBook::Sheet &sheet);
 
 // Gives the sheets and chart sheets copied from the source's (WriterSheet::isSourceCopy, ChartTab::copy) drawing and
 // shape ids of their own
@@ -345,9 +366,22 @@ WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sh
 
 // Gives the sheets holding pictures or notes of their own drawing and shape ids and makes the drawing group
 // holding the pictures: the source's with them added (book.drawingGroupRecords), or one of their own
-// (book.ownDrawingGroup) when the source has none; refuses them on a sheet of the source.
+// (book.ownDrawingGroup) when the source has none. On a sheet of the source they join the sheet's drawing, or make
+// one where it has none; a drawing they cannot join (its shapes' container not ending it) refuses them, as does a
+// drawing group that does not read.
 WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, WriteProblem &problem);
-// The sheet's own pictures and notes: the drawing, OBJ and TXO records, then the NOTE records.
+// The records of a sheet's own pictures and notes: `shapes` the MSODRAWING, OBJ and TXO records (the first
+// beginning the drawing unless they join the source's, ResolvedSheet::intoSource), `notes` the NOTE records, and
+// the OfficeArt bytes and shapes they add to a drawing they join.
+struct OwnShapes {
+    std::vector<uint8_t> shapes;
+    std::vector<uint8_t> notes;
+    uint32_t artBytes = 0;
+    uint32_t count = 0;
+};
+OwnShapes ownShapes(const ResolvedSheet &sheet);
+// The sheet's own pictures and notes in a drawing of their own: the drawing, OBJ and TXO records, then the NOTE
+// records.
 void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out);
 
 // Where the relative references of a formula serving several cells are counted from: the cells it serves as the

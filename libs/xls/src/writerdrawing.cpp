@@ -221,7 +221,10 @@ bool readDrawingGroup(const std::vector<uint8_t> &group, DrawingGroupHead &head)
 size_t writeDrawingGroupHead(std::vector<uint8_t> &group, const DrawingGroupHead &head)
 {
     std::vector<uint8_t> more;
-    for (size_t k = (head.dggLength - 16) / 8; k < head.clusters.size(); ++k) {
+    const size_t read = (head.dggLength - 16) / 8;
+    for (size_t k = 0; k < std::min(read, head.clusters.size()); ++k) // the ids used of the clusters read
+        setU32(group.data() + 32 + 8 * k + 4, head.clusters[k].second);
+    for (size_t k = read; k < head.clusters.size(); ++k) {
         putU32(more, head.clusters[k].first);
         putU32(more, head.clusters[k].second);
     }
@@ -253,6 +256,16 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
     std::unordered_map<std::string, uint32_t> storeIndex; // by bytes: a picture shown twice is stored once
     uint32_t lastShape = 0;
     bool drawn = false;
+    // Shape ids for `count` shapes of drawing `drawing` in clusters of their own.
+    const auto newIds = [&head, &lastShape](uint32_t drawing, uint32_t count, std::vector<uint32_t> &ids) {
+        for (uint32_t k = 0; k < count; ++k) {
+            if (k % ShapesPerCluster == 0)
+                head.clusters.push_back({drawing, 0});
+            lastShape = uint32_t(head.clusters.size()) * ShapesPerCluster + k % ShapesPerCluster;
+            ids.push_back(lastShape);
+            ++head.clusters.back().second;
+        }
+    };
     for (size_t s = 0; s < sheets.size(); ++s) {
         ResolvedSheet &sheet = sheets[s];
         const auto &pictures = sheet.sheet->pictures();
@@ -260,12 +273,19 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
         if (pictures.empty() && notes.empty())
             continue;
         problem.sheet = int(s);
-        if (book.source && sheet.sheet->sourceSheet() >= 0) {
-            problem.detail = "pictures or notes on a sheet of the source";
+        // A sheet of the source: what its drawing holds (a copy's under the ids copyDrawings gave it).
+        SheetDrawing existing;
+        const int from = book.source ? sheet.sheet->sourceSheet() : -1;
+        if (from >= 0 && size_t(from) < book.source->worksheets.size())
+            existing = sheetDrawing(*book.source, book.source->sheets[size_t(book.source->worksheets[size_t(from)])]);
+        if (!readable || (existing.drawn && !intoSource)) {
+            problem.detail = "pictures or notes beside an unread drawing group";
             return WriteError::KeptRecord;
         }
-        if (!readable) {
-            problem.detail = "pictures or notes beside an unread drawing group";
+        const uint32_t count = uint32_t(pictures.size() + notes.size());
+        if ((existing.drawn && (!existing.extensible || (sheet.sheet->isSourceCopy() && sheet.drawingCopy.drawing == 0)))
+            || existing.lastObject > 0xFFFF - count) {
+            problem.detail = "pictures or notes on a sheet of the source";
             return WriteError::KeptRecord;
         }
         for (const WriterSheet::Picture &picture : pictures) {
@@ -293,17 +313,35 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
         }
         problem = WriteProblem();
         drawn = true;
-        sheet.ownDrawing = ++head.lastDrawing;
-        ++head.drawingsSaved;
-        const uint32_t shapes = uint32_t(1 + pictures.size() + notes.size());
-        for (uint32_t k = 0; k < shapes; ++k) {
-            if (k % ShapesPerCluster == 0)
-                head.clusters.push_back({sheet.ownDrawing, 0});
-            lastShape = uint32_t(head.clusters.size()) * ShapesPerCluster + k % ShapesPerCluster;
-            sheet.shapeIds.push_back(lastShape);
-            ++head.clusters.back().second;
+        sheet.lastObject = existing.lastObject;
+        if (existing.drawn) {
+            // Added to the sheet's drawing: ids after its last one where its cluster has room for them all, else
+            // in clusters of their own.
+            const bool copy = sheet.sheet->isSourceCopy();
+            sheet.intoSource = true;
+            sheet.ownDrawing = copy ? sheet.drawingCopy.drawing : existing.drawing;
+            const uint32_t last = copy ? sheet.drawingCopy.shape(existing.lastShape) : existing.lastShape;
+            const uint32_t cluster = last / ShapesPerCluster;
+            if (cluster >= 1 && cluster <= head.clusters.size() && head.clusters[cluster - 1].first == sheet.ownDrawing
+                && last % ShapesPerCluster + count < ShapesPerCluster) {
+                for (uint32_t k = 1; k <= count; ++k)
+                    sheet.shapeIds.push_back(last + k);
+                uint32_t &used = head.clusters[cluster - 1].second;
+                used = std::max(used, last % ShapesPerCluster + count + 1);
+                lastShape = std::max(lastShape, last + count);
+            } else {
+                newIds(sheet.ownDrawing, count, sheet.shapeIds);
+            }
+            head.shapesSaved += count;
+        } else {
+            sheet.ownDrawing = ++head.lastDrawing;
+            ++head.drawingsSaved;
+            std::vector<uint32_t> ids;
+            newIds(sheet.ownDrawing, 1 + count, ids);
+            sheet.groupShape = ids.front();
+            sheet.shapeIds.assign(ids.begin() + 1, ids.end());
+            head.shapesSaved += 1 + count;
         }
-        head.shapesSaved += shapes;
         for (const WriterSheet::Picture &picture : pictures) {
             const std::string key(picture.bytes.begin(), picture.bytes.end());
             const auto [at, added] = storeIndex.emplace(key, uint32_t(head.entries.size() + store.size() + 1));
@@ -346,10 +384,12 @@ WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, 
     return WriteError::None;
 }
 
-void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out)
+OwnShapes ownShapes(const ResolvedSheet &sheet)
 {
+    OwnShapes own;
     if (sheet.ownDrawing == 0)
-        return;
+        return own;
+    std::vector<uint8_t> &out = own.shapes;
     const auto &pictures = sheet.sheet->pictures();
     const auto &notes = sheet.sheet->notes();
     // Each shape's container up to its client data, and the records that follow it.
@@ -358,7 +398,7 @@ void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out)
         std::vector<uint8_t> after;
     };
     std::vector<Shape> shapes(pictures.size() + notes.size());
-    uint16_t objectId = 0;
+    uint16_t objectId = sheet.lastObject;
     auto putObject = [&objectId](std::vector<uint8_t> &out, uint16_t kind, uint16_t flags) {
         putU16(out, 0x15); // common data
         putU16(out, 18);
@@ -371,7 +411,7 @@ void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out)
         const WriterSheet::Picture &picture = pictures[i];
         std::vector<uint8_t> body;
         artHeader(body, 2, Art::PictureFrame, Art::Fsp, 8);
-        putU32(body, sheet.shapeIds[1 + i]);
+        putU32(body, sheet.shapeIds[i]);
         putU32(body, 0x0A00); // has an anchor and a shape type
         artOptions(body, {{0x4104, sheet.blips[i]}, {0x03BF, 0x00080000}}); // its blip; printed
         artAnchor(body, 0, picture.firstColumn, picture.firstRow, picture.lastColumn + 1, picture.lastRow + 1);
@@ -394,7 +434,7 @@ void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out)
         const WriterSheet::Note &note = notes[i];
         std::vector<uint8_t> body;
         artHeader(body, 2, Art::TextBox, Art::Fsp, 8);
-        putU32(body, sheet.shapeIds[1 + pictures.size() + i]);
+        putU32(body, sheet.shapeIds[pictures.size() + i]);
         putU32(body, 0x0A00);
         // Text id, fitted text, the notes' pale yellow fill, a shadow; hidden unless shown.
         artOptions(body, {{0x0080, 0},
@@ -442,39 +482,53 @@ void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out)
     for (const Shape &shape : shapes)
         shapeBytes += shape.art.size();
     const size_t noteBoxes = notes.size() * 8;
+    own.artBytes = uint32_t(shapeBytes + noteBoxes);
+    own.count = uint32_t(shapes.size());
+    // A drawing of their own begins with its container, the drawing's FDG, the container of its shapes and the
+    // group shape that holds them.
     std::vector<uint8_t> first;
-    const uint32_t groupShape = 8 + 8 + 16 + 8 + 8; // its container, group bounds and shape
-    artHeader(first, 0xF, 0, Art::DgContainer, uint32_t(8 + 8 + 8 + groupShape + shapeBytes + noteBoxes));
-    artHeader(first, 0, uint16_t(sheet.ownDrawing), Art::Fdg, 8);
-    putU32(first, uint32_t(sheet.shapeIds.size()));
-    putU32(first, sheet.shapeIds.back());
-    artHeader(first, 0xF, 0, Art::SpgrContainer, uint32_t(groupShape + shapeBytes + noteBoxes));
-    artHeader(first, 0xF, 0, Art::SpContainer, groupShape - 8);
-    artHeader(first, 1, 0, Art::Fspgr, 16);
-    out.reserve(out.size() + first.size() + shapeBytes + noteBoxes + shapes.size() * 64);
-    first.insert(first.end(), 16, 0);
-    artHeader(first, 2, 0, Art::Fsp, 8);
-    putU32(first, sheet.shapeIds[0]);
-    putU32(first, 0x0005); // the group that holds the sheet's shapes
+    if (!sheet.intoSource) {
+        const uint32_t groupShape = 8 + 8 + 16 + 8 + 8; // its container, group bounds and shape
+        artHeader(first, 0xF, 0, Art::DgContainer, uint32_t(8 + 8 + 8 + groupShape + shapeBytes + noteBoxes));
+        artHeader(first, 0, uint16_t(sheet.ownDrawing), Art::Fdg, 8);
+        putU32(first, uint32_t(1 + sheet.shapeIds.size()));
+        putU32(first, std::max(sheet.groupShape, sheet.shapeIds.back()));
+        artHeader(first, 0xF, 0, Art::SpgrContainer, uint32_t(groupShape + shapeBytes + noteBoxes));
+        artHeader(first, 0xF, 0, Art::SpContainer, groupShape - 8);
+        artHeader(first, 1, 0, Art::Fspgr, 16);
+        first.insert(first.end(), 16, 0);
+        artHeader(first, 2, 0, Art::Fsp, 8);
+        putU32(first, sheet.groupShape);
+        putU32(first, 0x0005); // the group that holds the sheet's shapes
+    }
+    out.reserve(first.size() + shapeBytes + noteBoxes + shapes.size() * 64);
     for (size_t i = 0; i < shapes.size(); ++i) {
         std::vector<uint8_t> art = i == 0 ? first : std::vector<uint8_t>();
         art.insert(art.end(), shapes[i].art.begin(), shapes[i].art.end());
         putContinued(out, Id::Drawing, art);
         out.insert(out.end(), shapes[i].after.begin(), shapes[i].after.end());
     }
-    uint16_t noteObject = uint16_t(pictures.size());
+    uint16_t noteObject = uint16_t(sheet.lastObject + pictures.size());
     for (const WriterSheet::Note &note : notes) {
-        const size_t at = beginRecord(out, Id::Note);
-        putU16(out, uint16_t(note.row));
-        putU16(out, uint16_t(note.column));
-        putU16(out, note.shown ? 0x0002 : 0);
-        putU16(out, ++noteObject);
+        const size_t at = beginRecord(own.notes, Id::Note);
+        putU16(own.notes, uint16_t(note.row));
+        putU16(own.notes, uint16_t(note.column));
+        putU16(own.notes, note.shown ? 0x0002 : 0);
+        putU16(own.notes, ++noteObject);
         Utf16 author;
         toUtf16(note.author, author);
-        putUnicodeString(out, author, false);
-        putU8(out, 0);
-        endRecord(out, at);
+        putUnicodeString(own.notes, author, false);
+        putU8(own.notes, 0);
+        endRecord(own.notes, at);
     }
+    return own;
+}
+
+void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out)
+{
+    const OwnShapes own = ownShapes(sheet);
+    out.insert(out.end(), own.shapes.begin(), own.shapes.end());
+    out.insert(out.end(), own.notes.begin(), own.notes.end());
 }
 
 } // namespace Xls

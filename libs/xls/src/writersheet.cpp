@@ -769,8 +769,8 @@ struct FilterRange {
     }
 };
 
-// Objects that go with their drawing: the notes whose cell was deleted and the objects deleted since the sheet was
-// read (by their OBJ's id). Each takes its OBJ, the MSODRAWING holding its shape just before that OBJ, and what
+// Objects that go with their drawing: the notes whose cell was deleted or takes a new note (a cell holds one), and
+// the objects deleted since the sheet was read (by their OBJ's id). Each takes its OBJ, the MSODRAWING holding its shape just before that OBJ, and what
 // follows the OBJ: a text box (MSODRAWING with the client text box, TXO and their CONTINUE records), a chart's
 // substream (BOF to EOF), an older picture's IMDATA; a note its NOTE. The sheet's drawing (its first MSODRAWING)
 // then counts fewer shapes and its containers shrink by the bytes left out. The selection of drawing objects goes.
@@ -790,7 +790,10 @@ bool findDroppedObjects(const SourceBook &source, const SourceBook::Sheet &from,
 {
     const std::vector<WriterSheet::Shift> &shifts = sheet.shifts();
     std::unordered_set<uint16_t> gone(sheet.droppedObjects().begin(), sheet.droppedObjects().end());
-    if (shifts.empty() && gone.empty())
+    std::unordered_set<uint32_t> noted; // the cells of new notes, by row << 8 | column
+    for (const WriterSheet::Note &note : sheet.notes())
+        noted.insert(note.row << 8 | (note.column & 0xFF));
+    if (shifts.empty() && gone.empty() && noted.empty())
         return true;
     const uint8_t *base = source.stream.data();
     // Walks the sheet's own records with where each begins; of its charts only the BOF is visited.
@@ -811,13 +814,14 @@ bool findDroppedObjects(const SourceBook &source, const SourceBook::Sheet &from,
         }
         return true;
     };
-    if (!shifts.empty()) {
+    if (!shifts.empty() || !noted.empty()) {
         walk([&](const RecordView &record, size_t) {
             if (record.id != Id::Note || record.size < 8)
                 return true;
             uint32_t row = readU16(record.data), column = readU16(record.data + 2);
             const bool rowKept = moveLine(row, true, shifts);
-            if (!rowKept || !moveLine(column, false, shifts))
+            if (!rowKept || !moveLine(column, false, shifts)
+                || (row <= 0xFFFF && column <= 0xFF && noted.count(row << 8 | column)))
                 gone.insert(readU16(record.data + 6));
             return true;
         });
@@ -1927,6 +1931,10 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
         problem.detail = m_sheet.sheet->droppedObjects().empty() ? "a note on a deleted line" : "a deleted object";
         return WriteError::KeptRecord;
     }
+    // The sheet's own pictures and notes: their shapes at the end of the file's objects, in the sheet's drawing or in
+    // one of their own before the window where it has none, their notes after the file's.
+    const OwnShapes own = ownShapes(m_sheet);
+    bool shapesDue = own.count > 0, notesDue = !own.notes.empty(), objectsBegun = false, drawingSeen = false;
     RecordWalker walker(source.stream.data(), from.end, from.begin);
     RecordView record;
     bool cellsDone = false, mergesDone = false, bofDone = false, windowDone = false;
@@ -1994,6 +2002,21 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             }
             keep(record.id, record.data, record.size);
             continue;
+        }
+        if (shapesDue || notesDue) {
+            const bool object = record.id == Id::MsoDrawing || record.id == Id::Obj || record.id == Id::Txo
+                || record.id == Id::ImData || record.id == Id::Bof || (objectsBegun && record.id == Id::Continue);
+            objectsBegun = objectsBegun || object;
+            if (shapesDue && (m_sheet.intoSource ? objectsBegun && !object
+                                                 : record.id == Id::Window2 || record.id == Id::Eof)) {
+                cells();
+                m_out.insert(m_out.end(), own.shapes.begin(), own.shapes.end());
+                shapesDue = false;
+            }
+            if (!shapesDue && notesDue && record.id != Id::Note && !object) {
+                m_out.insert(m_out.end(), own.notes.begin(), own.notes.end());
+                notesDue = false;
+            }
         }
         if (!dropped.records.empty() && dropped.records.count(size_t(record.data - source.stream.data()) - 4)) {
             if (record.id == Id::Bof)
@@ -2080,6 +2103,14 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             }
             if (depth == 0 && m_sheet.drawingCopy.drawing != 0)
                 renumberShapes(data.data(), data.size(), m_sheet.drawingCopy);
+            if (!drawingSeen && m_sheet.intoSource && own.count > 0) {
+                // The drawing's container and its shapes' hold the new shapes too, its FDG counts them.
+                for (const size_t at : {size_t(4), size_t(28)})
+                    setU32(data.data() + at, readU32(data.data() + at) + own.artBytes);
+                setU32(data.data() + 16, readU32(data.data() + 16) + own.count);
+                setU32(data.data() + 20, std::max(readU32(data.data() + 20), m_sheet.shapeIds.back()));
+            }
+            drawingSeen = true;
             keep(record.id, data.data(), uint16_t(data.size()));
             break;
         default:

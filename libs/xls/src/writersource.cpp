@@ -19,7 +19,7 @@ constexpr uint16_t DateMode = 0x0022, Font = 0x0031, Format = 0x041E, Xf = 0x00E
 constexpr uint16_t Palette = 0x0092, BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, SupBook = 0x01AE;
 constexpr uint16_t ExternName = 0x0023, ExternSheet = 0x0017, Name = 0x0018, Xct = 0x0059, Crn = 0x005A;
 constexpr uint16_t XfExt = 0x087D, StyleExt = 0x0892, TabId = 0x013D, XfCrc = 0x087C, DrawingGroup = 0x00EB;
-constexpr uint16_t MsoDrawing = 0x00EC, FilePass = 0x002F, FileSharing = 0x005B;
+constexpr uint16_t MsoDrawing = 0x00EC, FilePass = 0x002F, FileSharing = 0x005B, Obj = 0x005D;
 constexpr uint16_t Number = 0x0203, Rk = 0x027E, MulRk = 0x00BD, LabelSst = 0x00FD, BoolErr = 0x0205;
 constexpr uint16_t Blank = 0x0201, MulBlank = 0x00BE, Formula = 0x0006, OldFormula = 0x0406, Label = 0x0204;
 constexpr uint16_t RString = 0x00D6, String = 0x0207, Array = 0x0221, Table = 0x0236, SharedFormula = 0x04BC;
@@ -404,17 +404,6 @@ const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t shee
 
 namespace {
 
-// What one sheet of the source draws: its drawing's shape count, the clusters of shape ids its shapes take, and
-// the pictures (1-based entries of the drawing group's picture store) they show.
-struct SheetDrawing {
-    bool drawn = false;
-    bool chart = false;
-    uint32_t shapes = 0;
-    uint32_t lastShape = 0;
-    std::vector<uint32_t> clusters;
-    std::vector<uint32_t> pictures;
-};
-
 // Walks the OfficeArt records of one MSODRAWING record: containers are entered, atoms handed to `atom` (type,
 // instance, data, length). An atom that runs past the record ends the walk (its rest is in a later record).
 template <typename Atom>
@@ -436,6 +425,8 @@ void walkArt(const uint8_t *data, size_t size, Atom atom)
     }
 }
 
+} // namespace
+
 SheetDrawing sheetDrawing(const SourceBook &source, const SourceBook::Sheet &sheet)
 {
     SheetDrawing found;
@@ -450,14 +441,25 @@ SheetDrawing sheetDrawing(const SourceBook &source, const SourceBook::Sheet &she
         } else if (record.id == Id::Eof) {
             if (--depth < 0)
                 break;
+        } else if (record.id == Id::Obj && depth == 0 && record.size >= 8) {
+            found.lastObject = std::max(found.lastObject, readU16(record.data + 6));
         } else if (record.id == Id::MsoDrawing && depth == 0) {
+            // The first record begins with the drawing's container, its FDG and the container of its shapes; new
+            // shapes go at the end of that one, which needs it to end where the drawing does.
+            if (!found.drawn) {
+                const uint8_t *d = record.data;
+                found.extensible = record.size >= 32 && readU16(d + 2) == 0xF002 && readU16(d + 10) == 0xF008
+                    && readU16(d + 26) == 0xF003 && readU32(d + 4) == 16 + 8 + uint64_t(readU32(d + 28));
+            }
             found.drawn = true;
             walkArt(record.data, record.size, [&found](uint16_t type, uint16_t instance, const uint8_t *d, uint32_t length) {
                 if (type == 0xF008 && length >= 8) { // the drawing: its shape count and last shape id
+                    found.drawing = instance;
                     found.shapes = readU32(d);
-                    found.lastShape = readU32(d + 4);
-                    found.clusters.push_back(found.lastShape >> 10);
+                    found.lastShape = std::max(found.lastShape, readU32(d + 4));
+                    found.clusters.push_back(readU32(d + 4) >> 10);
                 } else if (type == 0xF00A && length >= 4) { // a shape
+                    found.lastShape = std::max(found.lastShape, readU32(d));
                     found.clusters.push_back(readU32(d) >> 10);
                 } else if ((type == 0xF00B || type == 0xF122) && length >= 6u * instance) { // its properties
                     for (uint16_t k = 0; k < instance; ++k) {
@@ -473,8 +475,6 @@ SheetDrawing sheetDrawing(const SourceBook &source, const SourceBook::Sheet &she
     found.clusters.erase(std::unique(found.clusters.begin(), found.clusters.end()), found.clusters.end());
     return found;
 }
-
-} // namespace
 
 WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sheets, ResolvedBook &book,
                         WriteProblem &problem)

@@ -1,7 +1,8 @@
-"""Checks that the drawings of an xls file (its sheets' and chart sheets') agree with its drawing group, as the suites need them to open the file
-without repairing it: each sheet's drawing has an id of its own, each shape an id of its own inside a cluster
-(FIDCL) the drawing group gives that drawing, the group counts the drawings, and each picture store entry counts
-the shapes showing it. Prints "ok", or one line a problem.
+"""Checks that the drawings of an xls file (its sheets' and chart sheets') agree with its drawing group, as the
+suites need them to open the file without repairing it: each sheet's drawing has an id of its own and counts its
+shapes and a last shape id no shape passes (FDG), each shape has an id of its own inside a cluster (FIDCL) the
+drawing group gives that drawing, among the ids the cluster counts used, the group counts the drawings, and each
+picture store entry counts the shapes showing it. Prints "ok", or one line a problem.
 Usage: xls_drawing_ids.py FILE.xls"""
 import struct
 import sys
@@ -68,6 +69,11 @@ def main(path):
             problems.append("sheet %d: %d drawings" % (index, len(heads)))
             continue
         drawing = heads[0][0]
+        counted, last = struct.unpack_from("<II", heads[0][1])
+        spids_here = [struct.unpack_from("<I", body)[0] for kind, instance, body in found if kind == 0xF00A]
+        if counted != len(spids_here) or (spids_here and last < max(spids_here)):
+            problems.append("sheet %d: drawing counts %d shapes up to %d, holds %d up to %d"
+                            % (index, counted, last, len(spids_here), max(spids_here, default=0)))
         if drawing in drawings:
             problems.append("sheet %d: drawing %d also on sheet %d" % (index, drawing, drawings[drawing]))
         drawings[drawing] = index
@@ -101,6 +107,8 @@ def main(path):
                 problems.append("shape %d past the last id %d" % (spid, spid_max))
             if not 1 <= cluster <= len(clusters) or clusters[cluster - 1][0] != drawing:
                 problems.append("shape %d of drawing %d outside its clusters" % (spid, drawing))
+            elif spid & 0x3FF >= clusters[cluster - 1][1]:
+                problems.append("shape %d past the ids its cluster counts (%d)" % (spid, clusters[cluster - 1][1]))
     entries = [struct.unpack_from("<I", body, 24)[0] for kind, instance, body in found if kind == 0xF007]
     for number, uses in enumerate(entries, 1):
         if pictures.get(number, 0) != uses:

@@ -587,6 +587,20 @@ class XlsWriterTest : public QObject {
 private:
     QTemporaryDir m_dir;
 
+    // Saves the workbook under `name`, checks its drawings against its drawing group and gives the lines
+    // xls_objects.py prints of it.
+    void saveDrawn(const Writer &writer, const QString &name, QString &path, QStringList &lines)
+    {
+        path = m_dir.filePath(name);
+        Xls::WriteProblem problem;
+        QCOMPARE(writer.save(local(path), &problem), Xls::WriteError::None);
+        QCOMPARE(TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {path}).output.trimmed(),
+                 QStringLiteral("ok"));
+        const TestSupport::ProcessResult objects = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {path});
+        QVERIFY2(objects.ok(), qPrintable(objects.errors));
+        lines = objects.output.trimmed().split(QLatin1Char('\n'));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -1623,12 +1637,12 @@ for kind in ("PNG", "JPEG", "BMP"):
         QVERIFY(objects.others.empty());
     }
 
-    // Pictures and notes are not added to a sheet of a source file; a note's limits are the format's.
+    // Pictures and notes are not added beside a drawing group that does not read; a note's limits are the format's.
     void picturesAndNotesRefused_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<Xls::WriteError>("error");
-        QTest::newRow("a note on a sheet of the source") << 0 << Xls::WriteError::KeptRecord;
+        QTest::newRow("a note on a sheet of a source whose drawing group does not read") << 0 << Xls::WriteError::KeptRecord;
         QTest::newRow("a note of 32,768 characters") << 1 << Xls::WriteError::TextTooLong;
         QTest::newRow("a note past the last row") << 2 << Xls::WriteError::CellOutOfRange;
         QTest::newRow("a picture past the last column") << 3 << Xls::WriteError::CellOutOfRange;
@@ -1642,8 +1656,14 @@ for kind in ("PNG", "JPEG", "BMP"):
         if (kind == 0) {
             Writer first;
             first.addSheet("Data").setNumber(0, 0, 1);
+            first.addSheet("Drawn").addNote(0, 0, "a", "b", false);
             std::vector<uint8_t> file;
             QCOMPARE(first.write(file), Xls::WriteError::None);
+            // The drawing group's FDGG made something else.
+            const std::vector<uint8_t> head = {0xEB, 0x00};
+            auto at = std::search(file.begin(), file.end(), head.begin(), head.end());
+            QVERIFY(at != file.end() && at[4] == 0x0F && at[6] == 0x00 && at[7] == 0xF0 && at[14] == 0x06);
+            at[14] = 0x66;
             QVERIFY(writer.setSource(file));
         }
         WriterSheet &sheet = writer.addSheet("Data");
@@ -1658,8 +1678,150 @@ for kind in ("PNG", "JPEG", "BMP"):
         case 3: QVERIFY(sheet.addPicture(0, 250, 3, 256, {0xFF, 0xD8, 0xFF, 0xE0})); break;
         case 4: sheet.addNote(1, 1, "a", "bad \xC3(", false); break;
         }
+        Xls::WriteProblem problem;
         std::vector<uint8_t> file;
-        QCOMPARE(writer.write(file), error);
+        QCOMPARE(writer.write(file, &problem), error);
+        if (kind == 0)
+            QCOMPARE(problem.detail, std::string("pictures or notes beside an unread drawing group"));
+    }
+
+    // Pictures and notes added to sheets of the file written back: a sheet with a drawing (a logo, a note, two
+    // charts) takes them at the end of its drawing, its objects kept byte for byte; a sheet without one gets a
+    // drawing of its own, in the file's drawing group or in one of their own when the file has none; a copy of a
+    // sheet takes them in its own drawing, a new note replacing the one its cell had. xlrd reads every old and new
+    // note, the picture store counts each picture's shapes, and our reader finds every object.
+    void picturesAndNotesIntoSourceSheets_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("blips"); // the store's entries: type and uses
+        QTest::newRow("drawn sheets") << "lo-objects.xls" << QStringList{"6 2", "6 3"};
+        QTest::newRow("without drawings") << "lo-values.xls" << QStringList{"6 4"};
+    }
+
+    void picturesAndNotesIntoSourceSheets()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, blips);
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import io
+from PIL import Image
+out = io.BytesIO()
+Image.new("RGB", (9, 4), (10, 90, 200)).save(out, "PNG")
+print(out.getvalue().hex())
+)PY"));
+        const QByteArray png = QByteArray::fromHex(made.output.trimmed().toLatin1());
+        const std::vector<uint8_t> image(png.begin(), png.end());
+        QFile file(dataDir() + QLatin1Char('/') + source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        std::unique_ptr<Xls::Workbook> read = Xls::Workbook::open(local(file.fileName()));
+        QVERIFY(read);
+        const int sheets = read->sheetCount();
+        Writer writer;
+        QVERIFY(writer.setSource(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+        for (int s = 0; s < sheets; ++s) {
+            WriterSheet &sheet = writer.addSheet(read->sheetNames()[size_t(s)]);
+            sheet.setSourceSheet(s);
+            QVERIFY(sheet.addPicture(12, 1, 14, 2, image));
+            sheet.addNote(20, 3, "王", "新批注" + std::to_string(s), true);
+        }
+        WriterSheet &copy = writer.addSheet("复制");
+        copy.setSourceSheet(0, true);
+        QVERIFY(copy.addPicture(30, 0, 31, 0, image));
+        copy.addNote(5, 1, "李", "代替", false); // where lo-objects.xls has its note
+        QString path;
+        QStringList lines;
+        saveDrawn(writer, QStringLiteral("into.xls"), path, lines);
+        if (QTest::currentTestFailed())
+            return;
+        const TestSupport::ProcessResult before =
+            TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {file.fileName()});
+        QStringList entries, notes, expectedNotes;
+        for (const QString &line : std::as_const(lines)) {
+            if (line.startsWith(QLatin1String("blip ")))
+                entries << line.section(' ', 1, 2);
+            else if (line.startsWith(QLatin1String("note ")))
+                notes << line;
+        }
+        QCOMPARE(entries, blips);
+        for (const QString &line : before.output.trimmed().split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("note ")))
+                expectedNotes << line;
+        }
+        for (int s = 0; s < sheets; ++s)
+            expectedNotes << QStringLiteral("note %1 20 3 1 王|'新批注%1'").arg(s);
+        expectedNotes << QStringLiteral("note %1 5 1 0 李|'代替'").arg(sheets);
+        std::sort(expectedNotes.begin(), expectedNotes.end());
+        std::sort(notes.begin(), notes.end());
+        QCOMPARE(notes, expectedNotes);
+
+        // The file's object records (past the head of the drawing's first record) come first, byte for byte, and so
+        // do its NOTE records among the notes.
+        TABULON_PYTHON(kept, QStringLiteral(R"PY(
+import struct, sys, xlrd
+def objects(path):
+    book = xlrd.open_workbook(path, on_demand=True)
+    data, pos, starts = book.mem, book.base, []
+    while pos + 4 <= len(data):
+        rid, size = struct.unpack_from("<HH", data, pos)
+        if rid == 0x0085:
+            starts.append(book.base + struct.unpack_from("<I", data, pos + 4)[0])
+        pos += 4 + size
+        if rid == 0x000A:
+            break
+    out = []
+    for start in starts:
+        pos, depth, found, notes, first, last = start, 0, [], [], True, None
+        while True:
+            rid, size = struct.unpack_from("<HH", data, pos)
+            body = data[pos + 4:pos + 4 + size]
+            pos += 4 + size
+            depth += 1 if rid == 0x0809 else -1 if rid == 0x000A else 0
+            if depth == 0:
+                break
+            if rid == 0x001C:
+                notes.append(body)
+            elif depth > 1 or rid in (0x00EC, 0x005D, 0x01B6) or (rid == 0x003C and last == 0x01B6):
+                found.append((rid, body[32:] if first and rid == 0x00EC else body))
+                first = first and rid != 0x00EC
+            if rid != 0x003C:
+                last = rid
+        out.append((found, notes))
+    return out
+was, now = objects(sys.argv[1]), objects(sys.argv[2])
+for s, (records, notes) in enumerate(was):
+    print(s, len(records), len(notes), now[s][0][:len(records)] == records and now[s][1][:len(notes)] == notes)
+)PY"),
+                       {file.fileName(), path});
+        for (const QString &line : kept.output.trimmed().split(QLatin1Char('\n')))
+            QVERIFY2(line.endsWith(QLatin1String(" True")), qPrintable(kept.output));
+
+        // Our reader: the file's pictures, notes and charts where they were, the new ones after them.
+        std::unique_ptr<Xls::Workbook> back = Xls::Workbook::open(local(path));
+        QVERIFY(back);
+        QCOMPARE(back->sheetCount(), sheets + 1);
+        for (int s = 0; s <= sheets; ++s) {
+            std::unique_ptr<Xls::Worksheet> sheet = back->worksheet(s);
+            std::unique_ptr<Xls::Worksheet> was = read->worksheet(s < sheets ? s : 0);
+            QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+            QCOMPARE(was->parse(), Xls::ParseResult::Ok);
+            const Xls::SheetObjects now = sheet->objects(), then = was->objects();
+            QCOMPARE(now.pictures.size(), then.pictures.size() + 1);
+            for (size_t p = 0; p < then.pictures.size(); ++p)
+                QVERIFY(now.pictures[p].bytes == then.pictures[p].bytes);
+            QVERIFY(now.pictures.back().bytes == image);
+            QCOMPARE(int(now.pictures.back().from.row), s < sheets ? 12 : 30);
+            QCOMPARE(now.charts.size(), then.charts.size());
+            QStringList noteTexts;
+            for (const Xls::Note &note : now.notes)
+                noteTexts << QString::fromStdString(note.text);
+            QStringList expected;
+            for (const Xls::Note &note : then.notes)
+                if (s < sheets)
+                    expected << QString::fromStdString(note.text);
+            expected << (s < sheets ? QStringLiteral("新批注%1").arg(s) : QStringLiteral("代替"));
+            QCOMPARE(noteTexts, expected);
+        }
     }
 
     // Pictures and notes of new sheets in a workbook written back from its file join the file's drawing group:
@@ -1708,15 +1870,13 @@ for kind in ("PNG", "JPEG"):
             added.addNote(0, 0, "王", name, false);
         }
         QVERIFY(writer.sheet(writer.sheetCount() - 1).addPicture(5, 1, 7, 2, images[1]));
-        const QString path = m_dir.filePath(QStringLiteral("beside.xls"));
-        Xls::WriteProblem problem;
-        QCOMPARE(writer.save(local(path), &problem), Xls::WriteError::None);
-
-        QCOMPARE(TestSupport::runDataScript(QStringLiteral("xls/xls_drawing_ids.py"), {path}).output.trimmed(),
-                 QStringLiteral("ok"));
-        const TestSupport::ProcessResult objects = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {path});
+        QString path;
+        QStringList lines;
+        saveDrawn(writer, QStringLiteral("beside.xls"), path, lines);
+        if (QTest::currentTestFailed())
+            return;
         QStringList entries, notes;
-        for (const QString &line : objects.output.trimmed().split(QLatin1Char('\n'))) {
+        for (const QString &line : std::as_const(lines)) {
             if (line.startsWith(QLatin1String("blip ")))
                 entries << line.section(' ', 1, 2);
             else if (line.startsWith(QLatin1String("note ")))

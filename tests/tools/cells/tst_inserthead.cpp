@@ -12,12 +12,14 @@
 #include "widgets/SheetFilterWidget.h"
 
 #include <officetestseam.h>
+#include <xls.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using namespace SheetFixtures;
 using TablePageTest::onNextModal;
@@ -277,6 +279,88 @@ print(sorted(str(r) for r in ws.merged_cells.ranges), c.value, c.font.b, c.fill.
 )"),
                        {target, corner});
         QCOMPARE(read.output.trimmed(), expected);
+    }
+
+    // A head with a logo and a note put on top of a user's xls report written back as xls: the logo and the note
+    // join the sheet's drawing, whose logo, note and charts move down with the table; a report without drawings
+    // gets one. xlrd reads the old and new notes, the picture store holds both logos, our reader finds them.
+    void headObjectsIntoXls_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("notes"); // of the first sheet, as xls_objects.py prints them
+        QTest::addColumn<int>("charts");
+        for (const QString &office : Offices) {
+            QTest::addRow("%s: drawn", qPrintable(office))
+                << office << "lo-objects.xls"
+                << QStringList{"note 0 1 1 0 审核人|'请填写部门'", "note 0 7 1 0  |'请复核'"} << 2;
+            QTest::addRow("%s: without drawings", qPrintable(office))
+                << office << "lo-values.xls" << QStringList{"note 0 1 1 0 审核人|'请填写部门'"} << 0;
+        }
+    }
+
+    void headObjectsIntoXls()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, report);
+        QFETCH(QStringList, notes);
+        QFETCH(int, charts);
+        const QString head = m_folders.in + "/head.xlsx";
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import io, sys, openpyxl
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from PIL import Image as Pil
+wb = openpyxl.Workbook(); ws = wb.active
+for c, text in enumerate(["月报", "部门", "c", "d", "e", "f"], 1):
+    ws.cell(1, c, text); ws.cell(2, c, "x%d" % c)
+ws["B2"].comment = Comment("请填写部门", "审核人")
+png = io.BytesIO(); Pil.new("RGB", (12, 6), (0, 120, 60)).save(png, "PNG")
+logo = Image(io.BytesIO(png.getvalue())); ws.add_image(logo, "E1")
+wb.save(sys.argv[1])
+print(png.getvalue().hex())
+)"),
+                       {head});
+        const QByteArray logo = QByteArray::fromHex(made.output.trimmed().toLatin1());
+        const QString input = m_folders.in + "/" + report;
+        QVERIFY(QFile::copy(TestSupport::testDataDir() + "/xls/" + report, input));
+        std::unique_ptr<Xls::Workbook> was = Xls::Workbook::open(QFile::encodeName(input).toStdString());
+        QVERIFY(was);
+        std::unique_ptr<Xls::Worksheet> before = was->worksheet(0);
+        QCOMPARE(before->parse(), Xls::ParseResult::Ok);
+        const Xls::SheetObjects then = before->objects();
+
+        const Outcome outcome =
+            insertHead(office, head, {input}, m_folders.out, DirectType::Top, false, byNumbers({1}));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.finished, QStringList{"任务完成，导出位置：" + m_folders.out});
+        QVERIFY2(outcome.warnings.filter("xls").isEmpty(), qPrintable(outcome.warnings.join('\n')));
+        const QString target = outcome.targets.first();
+        QVERIFY(target.endsWith(".xls"));
+
+        QCOMPARE(TestSupport::runDataScript("xls/xls_drawing_ids.py", {target}).output.trimmed(), QStringLiteral("ok"));
+        const TestSupport::ProcessResult read = TestSupport::runDataScript("xls/xls_objects.py", {target});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        const QStringList lines = read.output.trimmed().split('\n');
+        QCOMPARE(lines.filter(QRegularExpression("^note 0 ")), notes);
+        QCOMPARE(lines.filter(QRegularExpression("^blip ")).size(), int(then.pictures.size()) + 1);
+
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(target).toStdString());
+        QVERIFY(book);
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        const Xls::SheetObjects now = sheet->objects();
+        QCOMPARE(int(now.charts.size()), charts);
+        QCOMPARE(now.pictures.size(), then.pictures.size() + 1);
+        for (size_t p = 0; p < then.pictures.size(); ++p) {
+            QVERIFY(now.pictures[p].bytes == then.pictures[p].bytes);
+            QCOMPARE(int(now.pictures[p].from.row), then.pictures[p].from.row + 2);
+        }
+        QVERIFY(QByteArray(reinterpret_cast<const char *>(now.pictures.back().bytes.data()),
+                           int(now.pictures.back().bytes.size()))
+                == logo);
+        QCOMPARE(int(now.pictures.back().from.row), 0);
+        QCOMPARE(int(now.pictures.back().from.column), 4);
     }
 
     // The head read once from the first of three sheets, the placeholder logged, the head file closed at the end;
