@@ -3,6 +3,8 @@
 #include "tools/merge/WorkerUnionBookCom.h"
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
+#include "Base/WorkerBaseSheetXlsx.h"
+
 #include "tests/support/farcellbook.h"
 #include "tests/tools/merge/MergeFixtures.h"
 
@@ -264,6 +266,60 @@ for path in sys.argv[1:]:
         QVERIFY2(task.errors.isEmpty() && normal.errors.isEmpty(), qPrintable(task.errorText() + normal.errorText()));
         QCOMPARE(textsOf(normal.warnings), QStringList());
         QCOMPARE(textsOf(task.warnings), QStringList());
+    }
+
+    // A workbook holding no value, only a chart sheet and a sheet holding a chart, is listed for the merge (not
+    // called empty) beside an ordinary one, and merged with it in every mode: the chart sheet and the chart come in
+    // their places, each reading the copy of 图 in the same output.
+    void chartOnlyWorkbookListedAndMerged_data()
+    {
+        QTest::addColumn<QString>("office"); // empty: normal mode
+        for (const char *office : {"", "Excel", "WPS"})
+            QTest::newRow(*office ? office : "normal") << QString::fromLatin1(office);
+    }
+    void chartOnlyWorkbookListedAndMerged()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        QTemporaryDir dir;
+        const QString charts = dir.filePath(QStringLiteral("c_only.xlsx"));
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xlsx/make_chart_only.py"), {charts});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+
+        WorkerBaseSheetXlsx loader;
+        loader.wholeSheets = true;
+        QList<WorkBookInfo *> listed;
+        QStringList empty, unsupported, invalid;
+        loader.slotToLoadFileList(&listed, {input(QStringLiteral("data.xlsx")), charts}, &empty, &unsupported, &invalid);
+        QCOMPARE(empty + unsupported + invalid, QStringList());
+        QCOMPARE(listed.size(), 2);
+        QStringList names;
+        for (const SheetInfo &sheet : listed.at(1)->sheets)
+            names << QString::number(sheet.index) + sheet.name;
+        QCOMPARE(names, (QStringList{"0图表", "1图"}));
+
+        QString target;
+        QStringList errors, warnings;
+        const auto merge = [&](auto &task) {
+            task.worker.slotToUnionBook(&listed, task.target, NameType::FileSheetName);
+            target = task.target;
+            errors = textsOf(task.errors);
+            warnings = textsOf(task.warnings);
+        };
+        TaskRun<WorkerUnionBookXlsx> normal;
+        Task call;
+        if (office.isEmpty())
+            merge(normal);
+        else
+            merge(call);
+        qDeleteAll(listed);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(warnings, QStringList());
+        TABULON_VERIFY_LINT(target);
+        const QString read = QStringLiteral("'c_only-图'!$B$2:$B$4");
+        QCOMPARE(objectLines(target), (QStringList{"data-一 visible 0 - - -", "data-二 visible 0 - - -",
+                                                   "data-三 visible 0 - - -", "c_only-图表 visible 0 - " + read + " -",
+                                                   "c_only-图 visible 0 - " + read + " -"}));
     }
 
     // Each failure of the suite ends the task with its message: no "任务完成", no output file.
