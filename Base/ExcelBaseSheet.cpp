@@ -68,12 +68,11 @@ constexpr int NoCellsRole = Qt::UserRole;
 void showSheetSize(QTableWidget *table, int row, const SheetInfo &sheet)
 {
     const bool noCells = SheetListLoop::holdsNoCells(sheet);
-    const QString kind = !noCells ? QString()
-        : SheetListLoop::isChartSheet(sheet) ? QStringLiteral("图表工作表")
-                                             : QStringLiteral("仅含对象");
+    const bool chart = SheetListLoop::isChartSheet(sheet);
+    const QString kind = chart ? QStringLiteral("图表工作表") : QStringLiteral("仅含对象");
     const QString tip = !noCells ? QString()
-        : SheetListLoop::isChartSheet(sheet) ? QStringLiteral("图表工作表，没有单元格")
-                                             : QStringLiteral("没有数据，只有图片、图表、形状或批注");
+        : chart                  ? QStringLiteral("图表工作表，没有单元格")
+                                 : QStringLiteral("没有数据，只有图片、图表、形状或批注");
     QTableWidgetItem *rows = table->item(row, RowCountColumn);
     rows->setText(noCells ? kind : QString::number(sheet.rowCount));
     rows->setToolTip(tip);
