@@ -6,6 +6,7 @@
 #include "Base/TaskCycle.h"
 #include "Base/WorkerBaseSheetXlsx.h"
 #include "dialogs/SheetRangeDialog.h"
+#include "workers/SheetListLoop.h"
 #include "workers/Worker.h"
 
 #include <QApplication>
@@ -57,6 +58,36 @@ QTableWidgetItem *centredItem(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
     return item;
+}
+
+// Marks the size cells of a row that lists a sheet without cells (Qt::UserRole of its "总行数" cell).
+constexpr int NoCellsRole = Qt::UserRole;
+
+// The size and range cells of a row, and whether its range can be adjusted. A sheet without cells, listed by a
+// page that takes whole sheets, has no rows to count and no range to take: it says what it is instead.
+void showSheetSize(QTableWidget *table, int row, const SheetInfo &sheet)
+{
+    const bool noCells = SheetListLoop::holdsNoCells(sheet);
+    const bool chart = SheetListLoop::isChartSheet(sheet);
+    const QString kind = chart ? QStringLiteral("图表工作表") : QStringLiteral("仅含对象");
+    const QString tip = !noCells ? QString()
+        : chart                  ? QStringLiteral("图表工作表，没有单元格")
+                                 : QStringLiteral("没有数据，只有图片、图表、形状或批注");
+    QTableWidgetItem *rows = table->item(row, RowCountColumn);
+    rows->setText(noCells ? kind : QString::number(sheet.rowCount));
+    rows->setToolTip(tip);
+    rows->setData(NoCellsRole, noCells);
+    table->item(row, ColCountColumn)->setText(noCells ? QString() : QString::number(sheet.colCount));
+    table->item(row, RowRangeColumn)->setText(noCells ? QString() : rangeText(sheet.firstRow, sheet.lastRow));
+    table->item(row, ColRangeColumn)->setText(noCells ? QString() : rangeText(sheet.firstCol, sheet.lastCol));
+    if (QWidget *button = table->cellWidget(row, RangeButtonColumn))
+        button->setEnabled(!noCells);
+}
+
+bool rowHoldsCells(const QTableWidget *table, int row)
+{
+    const QTableWidgetItem *rows = table->item(row, RowCountColumn);
+    return !rows || !rows->data(NoCellsRole).toBool();
 }
 
 // Whether a sheet name matches the typed word under one of the six comparisons, ignoring case.
@@ -409,10 +440,7 @@ void ExcelBaseSheet::slotOnWorkerFinished(QStringList changeList)
                 }
                 if (sheet.index == index) {
                     table->item(row, SheetColumn)->setText(sheet.name);
-                    table->item(row, RowCountColumn)->setText(QString::number(sheet.rowCount));
-                    table->item(row, ColCountColumn)->setText(QString::number(sheet.colCount));
-                    table->item(row, RowRangeColumn)->setText(rangeText(sheet.firstRow, sheet.lastRow));
-                    table->item(row, ColRangeColumn)->setText(rangeText(sheet.firstCol, sheet.lastCol));
+                    showSheetSize(table, row, sheet);
                     break;
                 }
                 if (row == table->rowCount() - 1) {
@@ -459,10 +487,8 @@ void ExcelBaseSheet::addRowItemsOnTable(int row, QString filePath, SheetInfo shI
         sheet->setToolTip(QStringLiteral("隐藏的工作表\n本提示只支持xlsx格式表格"));
     }
     table->setItem(row, SheetColumn, sheet);
-    table->setItem(row, RowCountColumn, centredItem(QString::number(shInfo.rowCount)));
-    table->setItem(row, ColCountColumn, centredItem(QString::number(shInfo.colCount)));
-    table->setItem(row, RowRangeColumn, centredItem(rangeText(shInfo.firstRow, shInfo.lastRow)));
-    table->setItem(row, ColRangeColumn, centredItem(rangeText(shInfo.firstCol, shInfo.lastCol)));
+    for (int column = RowCountColumn; column <= ColRangeColumn; ++column)
+        table->setItem(row, column, centredItem(QString()));
     table->setItem(row, IndexColumn, new QTableWidgetItem(QString::number(shInfo.index)));
 
     auto *rangeButton = new QPushButton(QIcon(QStringLiteral(":/images/button/trans.png")), rangeButtonText);
@@ -470,6 +496,7 @@ void ExcelBaseSheet::addRowItemsOnTable(int row, QString filePath, SheetInfo shI
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("删除"));
     table->setCellWidget(row, RangeButtonColumn, rangeButton);
     table->setCellWidget(row, RemoveButtonColumn, removeButton);
+    showSheetSize(table, row, shInfo);
     // The row is found when clicked: rows move as others come and go, and a reload may rename the sheet.
     connect(rangeButton, &QPushButton::clicked, this, [this, rangeButton] {
         const int current = rowOfButton(RangeButtonColumn, rangeButton);
@@ -577,6 +604,8 @@ void ExcelBaseSheet::slotOnRangeDialogMuliAccept(int firstRow, int lastRow, int 
     for (const WorkBookInfo *book : qAsConst(workBookList)) {
         const QString fileName = QFileInfo(book->filePath).fileName();
         for (const SheetInfo &sheet : book->sheets) {
+            if (SheetListLoop::holdsNoCells(sheet))
+                continue;
             const int first = SheetRangeDialog::resolveFirst(firstRow, sheet.firstRow);
             const int last = SheetRangeDialog::resolveLast(lastRow, sheet.lastRow, sheet.rowCount);
             if (first > last) {
@@ -606,6 +635,8 @@ void ExcelBaseSheet::slotOnRangeDialogMuliAccept(int firstRow, int lastRow, int 
     };
     for (WorkBookInfo *book : qAsConst(workBookList)) {
         for (SheetInfo &sheet : book->sheets) {
+            if (SheetListLoop::holdsNoCells(sheet))
+                continue;
             adjust(sheet.firstRow, sheet.lastRow, sheet.rowCount, firstRow, lastRow);
             adjust(sheet.firstCol, sheet.lastCol, sheet.colCount, firstCol, lastCol);
         }
@@ -619,6 +650,8 @@ void ExcelBaseSheet::slotOnRangeDialogMuliAccept(int firstRow, int lastRow, int 
             item->setText(rangeText(rangeNumbers(item->text()).first, count + last));
     };
     for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        if (!rowHoldsCells(m_tableWidget, row))
+            continue;
         adjustText(m_tableWidget->item(row, RowRangeColumn), m_tableWidget->item(row, RowCountColumn)->text().toInt(),
                    firstRow, lastRow);
         adjustText(m_tableWidget->item(row, ColRangeColumn), m_tableWidget->item(row, ColCountColumn)->text().toInt(),

@@ -1,6 +1,7 @@
 #include "Base/WorkerBaseSheetXlsx.h"
 
 #include "Base/UnreadableFiles.h"
+#include "workers/SheetListLoop.h"
 
 #include <sheetdoc_list.h>
 
@@ -54,6 +55,8 @@ void WorkerBaseSheetXlsx::slotToLoadFileList(QList<WorkBookInfo *> *workBookList
             continue;
         }
         auto *fresh = new WorkBookInfo(path);
+        if (wholeSheets)
+            SheetListLoop::listWholeSheets(*fresh);
         if (fresh->sheets.isEmpty()) {
             if (fresh->readError.isEmpty())
                 emptyList->append(fileName);
@@ -65,8 +68,7 @@ void WorkerBaseSheetXlsx::slotToLoadFileList(QList<WorkBookInfo *> *workBookList
             continue;
         }
         for (const SheetInfo &sheet : qAsConst(fresh->emptySheets))
-            if (!(wholeSheets && sheet.objects))
-                emptyList->append(fileName + QStringLiteral(" - ") + sheet.name);
+            emptyList->append(fileName + QStringLiteral(" - ") + sheet.name);
         {
             QMutexLocker locker(&loadMutex);
             loadedFiles.append(path);

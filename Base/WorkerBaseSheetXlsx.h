@@ -28,8 +28,8 @@ public:
     // Set by a page whose task reads every listed workbook whole: the listing reads small xlsx workbooks whole and
     // keeps them for the task (SheetDocList::KeepRead), so that each is read once.
     std::atomic<bool> keepRead{false};
-    // Set by a page whose task copies whole sheets: sheets holding only objects (pictures, charts, shapes, notes)
-    // are sheets to copy, not empty ones, when their workbook has a sheet with cells to list.
+    // Set by a page whose task copies whole sheets: chart sheets and sheets holding only objects (pictures, charts,
+    // shapes, notes) are listed among the sheets with data, not called empty, a workbook of nothing else included.
     std::atomic<bool> wholeSheets{false};
 
 signals:

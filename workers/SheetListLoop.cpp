@@ -10,19 +10,50 @@ SheetListLoop::SheetListLoop(Worker *worker, const QList<WorkBookInfo *> &books,
     , m_wholeSheets(wholeSheets)
 {
     for (const WorkBookInfo *book : books) {
-        m_totalSheets += book->sheets.size() + (wholeSheets ? book->objectSheets().size() : 0);
+        m_totalSheets += sheetsOf(*book).size();
         for (const SheetInfo &sheet : book->sheets)
             m_totalRows += qint64(sheet.lastRow) - sheet.firstRow + 1;
     }
+}
+
+namespace {
+
+// The sheets of a workbook without cells, in index order; chart sheets marked as holding no work sheet's objects.
+QList<SheetInfo> sheetsWithoutCells(const WorkBookInfo &book)
+{
+    QList<SheetInfo> found = book.objectSheets();
+    for (SheetInfo chart : book.chartSheets) {
+        chart.rowCount = chart.colCount = chart.lastRow = chart.lastCol = 0;
+        chart.objects = false;
+        found.append(chart);
+    }
+    return found;
+}
+
+void sortByIndex(QList<SheetInfo> &sheets)
+{
+    std::stable_sort(sheets.begin(), sheets.end(),
+                     [](const SheetInfo &a, const SheetInfo &b) { return a.index < b.index; });
+}
+
+} // namespace
+
+void SheetListLoop::listWholeSheets(WorkBookInfo &book)
+{
+    book.sheets += sheetsWithoutCells(book);
+    sortByIndex(book.sheets);
+    book.chartSheets.clear();
+    for (int i = book.emptySheets.size() - 1; i >= 0; --i)
+        if (book.emptySheets.at(i).objects)
+            book.emptySheets.removeAt(i);
 }
 
 QList<SheetInfo> SheetListLoop::sheetsOf(const WorkBookInfo &book) const
 {
     if (!m_wholeSheets)
         return book.sheets;
-    QList<SheetInfo> walked = book.sheets + book.objectSheets();
-    std::stable_sort(walked.begin(), walked.end(),
-                     [](const SheetInfo &a, const SheetInfo &b) { return a.index < b.index; });
+    QList<SheetInfo> walked = book.sheets + sheetsWithoutCells(book);
+    sortByIndex(walked);
     return walked;
 }
 
@@ -34,7 +65,6 @@ bool SheetListLoop::run(const SheetStep &eachSheet, const BookStep &openBook, co
         const QList<SheetInfo> walked = sheetsOf(*book);
         if (walked.isEmpty())
             continue;
-        m_chartsGiven = 0;
         if (openBook && !openBook(*book))
             return false;
         bool ok = true;
@@ -54,15 +84,6 @@ bool SheetListLoop::run(const SheetStep &eachSheet, const BookStep &openBook, co
             return false;
     }
     return true;
-}
-
-QList<SheetInfo> SheetListLoop::chartSheetsBefore(const WorkBookInfo &book, int index)
-{
-    QList<SheetInfo> before;
-    while (m_chartsGiven < book.chartSheets.size()
-           && (index < 0 || book.chartSheets.at(m_chartsGiven).index < index))
-        before.append(book.chartSheets.at(m_chartsGiven++));
-    return before;
 }
 
 void SheetListLoop::addRowsDone(qint64 rows)

@@ -17,9 +17,18 @@ public:
     using BookStep = std::function<bool(const WorkBookInfo &book)>;
     using SheetStep = std::function<bool(const WorkBookInfo &book, const SheetInfo &sheet)>;
 
-    // A tool that copies whole sheets walks the sheets holding only objects (pictures, charts, shapes, notes) among
-    // the listed ones, in their places; cell tools leave them out as empty.
+    // A tool that copies whole sheets walks the sheets without cells (chart sheets, and work sheets holding only
+    // pictures, charts, shapes or notes) among the listed ones, in their places; cell tools leave them out.
     SheetListLoop(Worker *worker, const QList<WorkBookInfo *> &books, bool wholeSheets = false);
+
+    // For pages whose tasks take whole sheets: the workbook's sheets without cells join its listed sheets, in
+    // their places, so that the user sees and removes them as the others; a workbook holding nothing else is
+    // listed all the same.
+    static void listWholeSheets(WorkBookInfo &book);
+    // A listed sheet without cells (listed by listWholeSheets, or walked for whole sheets): no range to take.
+    static bool holdsNoCells(const SheetInfo &sheet) { return sheet.rowCount == 0 || sheet.colCount == 0; }
+    // A listed sheet without cells that holds no objects of a work sheet: a chart sheet.
+    static bool isChartSheet(const SheetInfo &sheet) { return holdsNoCells(sheet) && !sheet.objects; }
 
     int totalSheets() const { return m_totalSheets; }
     // The rows of every listed range (lastRow - firstRow + 1, summed).
@@ -27,7 +36,8 @@ public:
     // The 1-based ordinal of the current sheet over the whole list.
     int ordinal() const { return m_ordinal; }
 
-    // The sheets walked in a workbook: its listed sheets, and for whole sheets those holding only objects.
+    // The sheets walked in a workbook: its listed sheets, and for whole sheets its chart sheets and those holding
+    // only objects, in index order.
     QList<SheetInfo> sheetsOf(const WorkBookInfo &book) const;
 
     // Walks the list. A workbook without sheets to walk is passed over; openBook runs before a workbook's sheets,
@@ -39,10 +49,6 @@ public:
     // Adds rows done and reports the percentage of totalRows, rounded up and at most 100, when it changes.
     void addRowsDone(qint64 rows);
 
-    // The chart sheets of the workbook being walked that lie before the sheet at `index` (all that are left for
-    // -1) and were not given yet, in order: copies of whole workbooks take them in their places.
-    QList<SheetInfo> chartSheetsBefore(const WorkBookInfo &book, int index);
-
 private:
     Worker *m_worker;
     const QList<WorkBookInfo *> &m_books;
@@ -51,5 +57,4 @@ private:
     qint64 m_totalRows = 0;
     qint64 m_rowsDone = 0;
     int m_ordinal = 0;
-    int m_chartsGiven = 0; // of the workbook being walked
 };

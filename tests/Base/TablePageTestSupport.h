@@ -218,4 +218,19 @@ inline QStringList rowTexts(const QAbstractItemModel *model)
     return rows;
 }
 
+// The rows of a sheet table as the user reads them: "工作表|总行数|总列数|行范围|列范围", "|调整" when the row's range
+// button is enabled.
+inline QStringList sheetRows(const QTableWidget *table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column <= 5; ++column)
+            cells.append(table->item(row, column) ? table->item(row, column)->text() : QString());
+        const QWidget *range = table->cellWidget(row, 6);
+        rows.append(cells.join(QLatin1Char('|')) + (range && range->isEnabled() ? QStringLiteral("|调整") : QString()));
+    }
+    return rows;
+}
+
 } // namespace TablePageTest

@@ -48,17 +48,8 @@ public:
 
         QAxObject *input = nullptr;
         QAxObject *inputSheets = nullptr;
-        // Chart sheets go in their places among the listed sheets.
-        const auto copyCharts = [&](const WorkBookInfo &book, int index) {
-            for (const SheetInfo &chart : m_loop.chartSheetsBefore(book, index))
-                if (!copySheet(book, inputSheets, sheets, chart))
-                    return false;
-            return true;
-        };
         const bool walked = m_loop.run(
-            [&](const WorkBookInfo &book, const SheetInfo &sheet) {
-                return copyCharts(book, sheet.index) && copySheet(book, inputSheets, sheets, sheet);
-            },
+            [&](const WorkBookInfo &book, const SheetInfo &sheet) { return copySheet(book, inputSheets, sheets, sheet); },
             [&](const WorkBookInfo &book) {
                 const QString fileName = QFileInfo(book.filePath).fileName();
                 input = m_worker->workBooks->querySubObject("Open(Variant, Variant, Variant)",
@@ -76,13 +67,12 @@ public:
                 }
                 return true;
             },
-            [&](const WorkBookInfo &book) {
-                const bool charts = !m_worker->running || copyCharts(book, -1);
+            [&](const WorkBookInfo &) {
                 input->dynamicCall("Close(Variant)", 0);
                 delete input;
                 input = nullptr;
                 inputSheets = nullptr;
-                return charts;
+                return true;
             });
         if (!walked || !m_worker->running)
             return walked;

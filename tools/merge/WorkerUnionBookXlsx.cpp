@@ -42,24 +42,16 @@ public:
     bool run()
     {
         std::unique_ptr<SheetDoc> source;
-        // Chart sheets go in their places among the listed sheets.
-        const auto copyCharts = [&](const WorkBookInfo &book, int index) {
-            for (const SheetInfo &chart : m_loop.chartSheetsBefore(book, index))
-                if (!copyChartSheet(*source, chart))
-                    return false;
-            return true;
-        };
         const bool walked = m_loop.run(
-            [&](const WorkBookInfo &book, const SheetInfo &sheet) {
-                return copyCharts(book, sheet.index) && copySheet(*source, sheet);
+            [&](const WorkBookInfo &, const SheetInfo &sheet) {
+                return SheetListLoop::isChartSheet(sheet) ? copyChartSheet(*source, sheet) : copySheet(*source, sheet);
             },
             [&](const WorkBookInfo &book) {
                 source = std::make_unique<SheetDoc>(book.filePath, nullptr, Worker::csvCode, Worker::csvSplit);
                 QObject::connect(source.get(), &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
                 QObject::connect(source.get(), &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
                 return true;
-            },
-            [&](const WorkBookInfo &book) { return !m_worker->running || copyCharts(book, -1); });
+            });
         if (!walked) {
             keepCopiedSheets();
             return false;
@@ -119,8 +111,9 @@ private:
     // A chart sheet comes whole, its chart reading the copies of the sheets it read.
     bool copyChartSheet(SheetDoc &source, const SheetInfo &sheet)
     {
-        emit m_worker->workerShowLog(QStringLiteral("提取图表工作表：%1 - %2").arg(source.m_baseName, sheet.name));
+        emit m_worker->workerShowLog(QStringLiteral("提取：%1 - %2").arg(source.m_baseName, sheet.name));
         const QString wanted = UnionBookNames::wantedName(m_nameType, source.m_baseName, sheet.name);
+        m_lastSheetName = sheet.name;
         if (!m_output.addSheetCopy(&source, sheet.name, wanted)) {
             emit m_worker->workerOnError(QStringLiteral("工作表拷贝失败：\n%1\n%2").arg(source.m_fileName, sheet.name));
             return false;

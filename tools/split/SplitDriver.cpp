@@ -61,7 +61,11 @@ void Closing::finish(const TaskOutputs &outputs, const QString &directory) const
 
 void nameChartSheets(Worker *worker, const WorkBookInfo &book)
 {
+    // Listed among the sheets, where the page takes whole sheets, or kept apart.
     QStringList names;
+    for (const SheetInfo &sheet : book.sheets)
+        if (SheetListLoop::isChartSheet(sheet))
+            names.append(sheet.name);
     for (const SheetInfo &chart : book.chartSheets)
         names.append(chart.name);
     // An xls file's chart sheets of kinds no mode reads are no listed sheets: the file names them all, in tab order.

@@ -26,7 +26,8 @@ namespace SplitDriver {
 const QString XlsxSuffix = QStringLiteral(".xlsx");
 
 // A chart sheet has no cells to split (its chart reads other sheets): the split tools name every chart sheet of a
-// workbook, in both modes, once its listed sheets are split.
+// workbook, in both modes, once its listed sheets are split; a page listing chart sheets as rows passes them over
+// in the walk.
 void nameChartSheets(Worker *worker, const WorkBookInfo &book);
 
 // Normal mode: the input read through SheetDoc, each piece written into a new xlsx workbook.

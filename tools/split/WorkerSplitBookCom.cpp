@@ -102,6 +102,9 @@ private:
 
     bool splitSheet(const SheetInfo &sheet)
     {
+        // Named with the workbook's other chart sheets once its sheets are split.
+        if (SheetListLoop::isChartSheet(sheet))
+            return true;
         const SplitBookOutput output(m_nameType, m_baseName, sheet.name);
         QString error;
         const QString path = m_outputs.claim(output.folders, output.stem, XlsxSuffix, &error);

@@ -77,6 +77,9 @@ private:
 
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet)
     {
+        // Named with the workbook's other chart sheets once its sheets are split.
+        if (SheetListLoop::isChartSheet(sheet))
+            return true;
         if (!m_source->openSheet(sheet.index))
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.filePath, sheet.name));
         emit m_worker->workerShowLog(QStringLiteral("提取：%1 - %2").arg(m_source->m_fileName, sheet.name));

@@ -343,6 +343,56 @@ private slots:
         }
     }
 
+    // A workbook holding only a chart sheet and a sheet holding a chart is listed beside an ordinary one, its rows
+    // saying what they are and offering no range; adjusting every range passes them by; a removal, a second drop
+    // and 清空 keep the table and the list in step; the merge takes its sheets in every mode.
+    void chartOnlyWorkbookListedAndMerged_data()
+    {
+        QTest::addColumn<QString>("office"); // empty: normal mode
+        for (const char *office : {"", "Excel", "WPS"})
+            QTest::newRow(*office ? office : "normal") << QString::fromLatin1(office);
+    }
+    void chartOnlyWorkbookListedAndMerged()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QString charts = input(QStringLiteral("c_only.xlsx"));
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xlsx/make_chart_only.py"), {charts});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        Prompt::Script prompts;
+        load({input("a.xlsx"), charts});
+        page->slotOnRangeDialogMuliAccept(2, 0, 0, 0);
+        const QStringList chartRows{"图表|图表工作表|||", "图|仅含对象|||"};
+        QCOMPARE(TablePageTest::sheetRows(page->m_tableWidget),
+                 QStringList({"Sheet1|7|3|2~7|1~3|调整", "数据|2|2|2~2|1~2|调整"}) + chartRows);
+        qobject_cast<QPushButton *>(page->m_tableWidget->cellWidget(1, 7))->click();
+        load({charts});
+        QCOMPARE(TablePageTest::sheetRows(page->m_tableWidget), QStringList{"Sheet1|7|3|2~7|1~3|调整"} + chartRows);
+        QCOMPARE(page->workBookList.size(), 2);
+
+        page->comboBoxMode->setCurrentText(office.isEmpty() ? NormalMode : CallMode);
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("合并结果.xlsx"));
+        prompts.answerPath(target);
+        runTask(2);
+        QCOMPARE(prompts.requests().last().text, QStringLiteral("任务完成，导出位置：") + target);
+        TABULON_VERIFY_LINT(target);
+        const QString read = QStringLiteral("'c_only-图'!$B$2:$B$4");
+        QCOMPARE(objectLines(target), (QStringList{"a-Sheet1 visible 0 - - -", "c_only-图表 visible 0 - " + read + " -",
+                                                   "c_only-图 visible 0 - " + read + " -"}));
+        const QString extracted = office.isEmpty() ? QStringLiteral("提取：c_only - 图表") : QStringLiteral("提取：c_only ~ 图表");
+        QVERIFY2(page->textBrowserLog->toPlainText().contains(extracted), qPrintable(page->textBrowserLog->toPlainText()));
+
+        prompts.answerButton(QMessageBox::Yes);
+        page->pushButtonClear->click();
+        QCOMPARE(page->m_tableWidget->rowCount(), 0);
+        QVERIFY(page->workBookList.isEmpty());
+        load({charts});
+        QCOMPARE(TablePageTest::sheetRows(page->m_tableWidget), chartRows);
+        for (const Prompt::Request &asked : prompts.requests())
+            QVERIFY2(!asked.text.contains(QStringLiteral("为空")), qPrintable(asked.text));
+    }
+
     void closingTheNameDialogStartsNothing()
     {
         load({input("same1.xlsx")});

@@ -3,6 +3,8 @@
 #include "tools/merge/WorkerUnionBookCom.h"
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
+#include "Base/WorkerBaseSheetXlsx.h"
+
 #include "tests/support/farcellbook.h"
 #include "tests/tools/merge/MergeFixtures.h"
 
@@ -264,6 +266,87 @@ for path in sys.argv[1:]:
         QVERIFY2(task.errors.isEmpty() && normal.errors.isEmpty(), qPrintable(task.errorText() + normal.errorText()));
         QCOMPARE(textsOf(normal.warnings), QStringList());
         QCOMPARE(textsOf(task.warnings), QStringList());
+    }
+
+    // A workbook holding no value is listed for the merge (not called empty) beside an ordinary one, and merged
+    // with it in every mode: an xlsx of a chart sheet and a sheet holding a chart, each reading the copy of 图 in
+    // the same output; an xls of two sheets holding only a picture (the empty sheet between them is no sheet).
+    void noValueWorkbookListedAndMerged_data()
+    {
+        QTest::addColumn<QString>("office"); // empty: normal mode
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QStringList>("listed"); // index and name of its listed sheets
+        QTest::addColumn<QStringList>("lines");  // its output sheets, as objectLines reads them
+        const QString read = QStringLiteral("'c_only-图'!$B$2:$B$4");
+        for (const char *office : {"", "Excel", "WPS"}) {
+            const char *mode = *office ? office : "normal";
+            QTest::addRow("%s, xlsx charts", mode)
+                << QString::fromLatin1(office) << "c_only.xlsx" << QStringList{"0图表", "1图"}
+                << QStringList{"c_only-图表 visible 0 - " + read + " -", "c_only-图 visible 0 - " + read + " -"};
+            QTest::addRow("%s, xls pictures", mode)
+                << QString::fromLatin1(office) << "p_only.xls" << QStringList{"0标", "2徽"}
+                << QStringList{"p_only-标 visible 1 - - -", "p_only-徽 visible 1 - - -"};
+        }
+    }
+    void noValueWorkbookListedAndMerged()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, book);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, lines);
+        WorkerCom::defaultOffice = office;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(book);
+        if (book.endsWith(QLatin1String(".xls"))) {
+            TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, xlwt
+from PIL import Image
+Image.new("RGB", (8, 8), (0, 0, 255)).save(sys.argv[1] + ".bmp")
+book = xlwt.Workbook()
+book.add_sheet("标").insert_bitmap(sys.argv[1] + ".bmp", 1, 1)
+book.add_sheet("空")
+book.add_sheet("徽").insert_bitmap(sys.argv[1] + ".bmp", 0, 0)
+book.save(sys.argv[1])
+)"),
+                           {path});
+        } else {
+            const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xlsx/make_chart_only.py"), {path});
+            QVERIFY2(made.ok(), qPrintable(made.errors));
+        }
+
+        WorkerBaseSheetXlsx loader;
+        loader.wholeSheets = true;
+        QList<WorkBookInfo *> books;
+        QStringList empty, unsupported, invalid;
+        loader.slotToLoadFileList(&books, {input(QStringLiteral("data.xlsx")), path}, &empty, &unsupported, &invalid);
+        QCOMPARE(unsupported + invalid, QStringList());
+        QCOMPARE(books.size(), 2);
+        QStringList names;
+        for (const SheetInfo &sheet : books.at(1)->sheets)
+            names << QString::number(sheet.index) + sheet.name;
+        QCOMPARE(names, listed);
+        QCOMPARE(empty, book.endsWith(QLatin1String(".xls")) ? QStringList{"p_only.xls - 空"} : QStringList());
+
+        QString target;
+        QStringList errors, warnings;
+        const auto merge = [&](auto &task) {
+            task.worker.slotToUnionBook(&books, task.target, NameType::FileSheetName);
+            target = task.target;
+            errors = textsOf(task.errors);
+            warnings = textsOf(task.warnings);
+        };
+        TaskRun<WorkerUnionBookXlsx> normal;
+        Task call;
+        if (office.isEmpty())
+            merge(normal);
+        else
+            merge(call);
+        qDeleteAll(books);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(warnings, QStringList());
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(objectLines(target),
+                 QStringList({"data-一 visible 0 - - -", "data-二 visible 0 - - -", "data-三 visible 0 - - -"}) + lines);
     }
 
     // Each failure of the suite ends the task with its message: no "任务完成", no output file.

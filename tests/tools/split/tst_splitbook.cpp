@@ -525,6 +525,51 @@ private slots:
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
+    // A workbook holding only a chart sheet and a sheet holding a chart is listed beside an ordinary one, its rows
+    // saying what they are and offering no range; a removal, a second drop and 清空 keep the table and the list in
+    // step; the split makes a file of the sheet holding the chart, whose chart reads that sheet, and names the
+    // chart sheet, which makes no workbook alone, in every mode.
+    void chartOnlyWorkbookListedAndSplit_data() { AwkwardBook::addWorkingModes(); }
+
+    void chartOnlyWorkbookListedAndSplit()
+    {
+        QFETCH(QString, office);
+        const TestSupport::ProcessResult made =
+            TestSupport::runDataScript(QStringLiteral("xlsx/make_chart_only.py"), {input("c_only.xlsx")});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        WorkerCom::defaultOffice = office;
+        openTool(office.isEmpty() ? NormalMode : CallMode);
+        Prompt::Script prompts;
+        load({"销售.xlsx", "c_only.xlsx"});
+        const QStringList chartRows{"图表|图表工作表|||", "图|仅含对象|||"};
+        const QString range = QStringLiteral("|调整"); // enabled: the button reads "详情" in call mode
+        QCOMPARE(TablePageTest::sheetRows(m_page->m_tableWidget),
+                 QStringList({"一月|5|3|1~5|1~3" + range, "二月|3|2|1~3|1~2" + range}) + chartRows);
+        qobject_cast<QPushButton *>(m_page->m_tableWidget->cellWidget(1, 7))->click();
+        load({"c_only.xlsx"});
+        QCOMPARE(TablePageTest::sheetRows(m_page->m_tableWidget), QStringList{"一月|5|3|1~5|1~3" + range} + chartRows);
+
+        QTemporaryDir out;
+        run(1, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        QCOMPARE(filesUnder(out.path()), (QStringList{"c_only-图.xlsx", "销售-一月.xlsx"}));
+        TABULON_VERIFY_LINT(out.filePath("c_only-图.xlsx"));
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {out.filePath("c_only-图.xlsx")});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("图 visible 0 - '图'!$B$2:$B$4 -"));
+        const QString named = QStringLiteral("【c_only.xlsx】中的图表工作表【图表】没有单元格，不单独拆分，已略过");
+        QVERIFY2(log().contains(named), qPrintable(log().join('\n')));
+
+        prompts.answerButton(QMessageBox::Yes);
+        m_page->pushButtonClear->click();
+        QCOMPARE(m_page->m_tableWidget->rowCount(), 0);
+        QVERIFY(m_page->workBookList.isEmpty());
+        load({"c_only.xlsx"});
+        QCOMPARE(TablePageTest::sheetRows(m_page->m_tableWidget), chartRows);
+        for (const Prompt::Request &asked : prompts.requests())
+            QVERIFY2(!asked.text.contains(QStringLiteral("为空")), qPrintable(asked.text));
+    }
+
     // An xls report whose charts are sheets of their own, split one sheet per file: as in an xlsx, each file holds
     // its one sheet and every chart sheet is named, not split off, the one of a kind no mode reads included.
     void xlsChartSheetsNamedAsInXlsx_data() { AwkwardBook::addWorkingModes(); }
