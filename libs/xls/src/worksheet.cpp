@@ -64,6 +64,7 @@ private:
     void addCellElsewhere(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value);
     // Inlined into the record loop, where nearly every record comes.
     __attribute__((always_inline)) inline bool valueRecord(const RecordView &record);
+    bool valueRecords(RecordWalker &walker);
     void scanCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint32_t value, uint32_t key);
     void noteValue(int row, int column)
     {
@@ -117,7 +118,7 @@ void SheetParser::addCellElsewhere(uint16_t row, uint16_t column, CellEntry::Kin
         scanCell(row, column, kind, value, key);
         return;
     }
-    std::vector<CellEntry> &cells = m_sheet.cells;
+    CellEntries &cells = m_sheet.cells;
     if (m_ordered && !cells.empty() && key <= m_lastKey) {
         m_ordered = false;
         m_appending = false;
@@ -196,7 +197,7 @@ void SheetParser::reserveCells(uint32_t rows, uint32_t columns, uint32_t rowEnd)
 // closes the row index.
 void SheetParser::indexRows()
 {
-    std::vector<CellEntry> &cells = m_sheet.cells;
+    CellEntries &cells = m_sheet.cells;
     std::vector<uint32_t> &starts = m_sheet.rowStarts;
     if (m_ordered) {
         starts.push_back(uint32_t(cells.size()));
@@ -207,7 +208,7 @@ void SheetParser::indexRows()
         order[i] = i;
     const auto keyOf = [&](uint32_t i) { return cellKey(m_cellRows[i], cells[i].column); };
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); });
-    std::vector<CellEntry> sorted;
+    CellEntries sorted;
     sorted.reserve(cells.size());
     const size_t rowCount = order.empty() ? 0 : size_t(m_cellRows[order.back()]) + 1;
     starts.assign(rowCount + 1, 0);
@@ -283,6 +284,119 @@ bool SheetParser::valueRecord(const RecordView &record)
     default:
         return true;
     }
+}
+
+// A run of value records from the walker's position, read while reading a sheet (no scan): the next cell of the
+// row of the last one is written through a pointer into the room made for the cells, with the state of the order
+// kept in locals; any other cell goes through addCellElsewhere(). Stops before the first record of another kind
+// (or one cut off, which the walker then reports); false for a damaged value record.
+bool SheetParser::valueRecords(RecordWalker &walker)
+{
+    const uint8_t *const stream = m_book.stream.data;
+    const size_t size = m_book.stream.size;
+    size_t at = walker.position();
+    CellEntries &cells = m_sheet.cells;
+    CellEntry *out = cells.end();
+    CellEntry *room = cells.roomEnd();
+    uint32_t lastKey = m_lastKey;
+    int lastColumn = m_sheet.lastColumn;
+    bool appending = m_appending;
+    uint8_t *const uses = m_sheet.sharedUses.data();
+    const size_t useCount = m_sheet.sharedUses.size();
+    const auto keep = [&] {
+        cells.setEnd(out);
+        m_lastKey = lastKey;
+        m_sheet.lastColumn = lastColumn;
+    };
+    const auto place = [&](uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value) {
+        if (appending && column <= MaxColumn && out != room) {
+            const uint32_t key = uint32_t(row) << 8 | column;
+            if (key > lastKey && (key ^ lastKey) < 0x100) {
+                lastKey = key;
+                lastColumn = std::max<int>(lastColumn, column);
+                *out++ = CellEntry{value, xf, uint8_t(column), kind};
+                return;
+            }
+        }
+        keep();
+        addCellElsewhere(row, column, kind, xf, value);
+        out = cells.end();
+        room = cells.roomEnd();
+        lastKey = m_lastKey;
+        lastColumn = m_sheet.lastColumn;
+        appending = m_appending;
+    };
+    for (;;) {
+        if (size - at < 4)
+            break;
+        const uint8_t *const header = stream + at;
+        const size_t length = readU16(header + 2);
+        if (size - at - 4 < length)
+            break;
+        const uint8_t *const d = header + 4;
+        bool damaged = false;
+        switch (readU16(header)) {
+        case RecordType::LabelSst: {
+            if ((damaged = length < 10))
+                break;
+            const uint32_t index = readU32(d + 6);
+            if (index < useCount && uses[index] < 255)
+                ++uses[index];
+            place(readU16(d), readU16(d + 2), CellEntry::LabelSst, readU16(d + 4), index);
+            break;
+        }
+        case RecordType::Rk:
+            if (!(damaged = length < 10))
+                place(readU16(d), readU16(d + 2), CellEntry::Rk, readU16(d + 4), readU32(d + 6));
+            break;
+        case RecordType::Number:
+            if (!(damaged = length < 14))
+                place(readU16(d), readU16(d + 2), CellEntry::Number, readU16(d + 4), streamOffset(d + 6));
+            break;
+        case RecordType::MulRk: {
+            if ((damaged = length < 6))
+                break;
+            const uint16_t row = readU16(d);
+            const uint16_t first = readU16(d + 2);
+            const size_t count = std::min<size_t>((length - 6) / 6, first <= MaxColumn ? MaxColumn + 1 - first : 0);
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t *entry = d + 4 + 6 * i;
+                place(row, uint16_t(first + i), CellEntry::MulRk, readU16(entry), readU32(entry + 2));
+            }
+            break;
+        }
+        case RecordType::Blank:
+            if (!(damaged = length < 6))
+                place(readU16(d), readU16(d + 2), CellEntry::Blank, readU16(d + 4), 0);
+            break;
+        case RecordType::MulBlank: {
+            if ((damaged = length < 6))
+                break;
+            const uint16_t row = readU16(d);
+            const uint16_t first = readU16(d + 2);
+            const size_t count = std::min<size_t>((length - 6) / 2, first <= MaxColumn ? MaxColumn + 1 - first : 0);
+            for (size_t i = 0; i < count; ++i)
+                place(row, uint16_t(first + i), CellEntry::MulBlank, readU16(d + 4 + 2 * i), 0);
+            break;
+        }
+        case RecordType::BoolErr:
+            if (!(damaged = length < 8))
+                place(readU16(d), readU16(d + 2), CellEntry::BoolErr, readU16(d + 4), uint32_t(d[6]) | uint32_t(d[7]) << 8);
+            break;
+        default:
+            keep();
+            walker.moveTo(at);
+            return true;
+        }
+        if (damaged) {
+            keep();
+            return false;
+        }
+        at += 4 + length;
+    }
+    keep();
+    walker.moveTo(at);
+    return true;
 }
 
 // Reads the cell records; false for a damaged one.
@@ -561,6 +675,13 @@ ParseResult SheetParser::run(uint32_t position)
 
     int nesting = 0; // charts embedded in the sheet bring their own BOF ... EOF
     for (;;) {
+        if (nesting == 0 && !m_scan) {
+            const size_t before = walker.position();
+            if (!valueRecords(walker))
+                return ParseResult::ParseError;
+            if (walker.position() != before)
+                m_pending = NoResult;
+        }
         status = walker.next(record);
         if (status != RecordWalker::Status::Ok)
             return ParseResult::ReadError;
@@ -762,14 +883,27 @@ bool Worksheet::readCell(int row, int column, Cell &cell) const
     const CellEntry *cells = m_data->cells.data();
     const size_t first = starts[size_t(row)];
     const size_t last = starts[size_t(row) + 1];
-    // Rows are usually filled from column 0 without gaps: try the direct slot first.
-    size_t index = first + size_t(column);
-    if (index >= last || cells[index].column != column) {
-        const CellEntry *at = std::lower_bound(cells + first, cells + last, column,
-                                               [](const CellEntry &entry, int col) { return entry.column < col; });
-        if (at == cells + last || at->column != column)
-            return false;
-        index = size_t(at - cells);
+    if (first == last)
+        return false;
+    // The columns of a row rise by one cell or more: the cell of a column stands at most that many cells after the
+    // row's first. Rows are usually filled from column 0 with few gaps: the slot there is tried first, and where it
+    // holds a later column, the cell lies no further back than that column's distance from the one sought.
+    size_t index = std::min(first + size_t(column), last - 1);
+    const int found = cells[index].column;
+    if (found != column) {
+        if (found < column)
+            return false; // past the row's last cell
+        const size_t back = size_t(found - column);
+        const size_t from = index - first >= back ? index - back : first;
+        if (cells[from].column == column) {
+            index = from;
+        } else {
+            const CellEntry *at = std::lower_bound(cells + from, cells + index, column,
+                                                   [](const CellEntry &entry, int col) { return entry.column < col; });
+            if (at == cells + index || at->column != column)
+                return false;
+            index = size_t(at - cells);
+        }
     }
     fillCell(index, cell);
     return true;

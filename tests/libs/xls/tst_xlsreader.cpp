@@ -170,6 +170,7 @@ private slots:
         QTest::newRow("FORMULA records numbered 0x0406") << "formula0406.xls";
         QTest::newRow("a chart sheet is no data sheet") << "chartsheet.xls";
         QTest::newRow("cells out of order and repeated, sectors out of order") << "scattered.xls";
+        QTest::newRow("DIMENSIONS of 1 x 1 over 3,000 rows, texts with runs of plain letters") << "liesdims.xls";
     }
     void matchesXlrd()
     {
@@ -233,6 +234,7 @@ private slots:
         QTest::newRow("cell in the last column") << "values.xls" << 41 << 256;
         QTest::newRow("DIMENSIONS beyond the cells") << "ministream.xls" << 6 << 6;
         QTest::newRow("empty sheet whose DIMENSIONS says 1 x 1") << "emptydims.xls" << 0 << 0;
+        QTest::newRow("DIMENSIONS of 1 x 1 over 3,000 x 6 cells") << "liesdims.xls" << 3000 << 6;
     }
     void extent()
     {
