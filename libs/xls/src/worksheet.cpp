@@ -298,33 +298,32 @@ bool SheetParser::valueRecords(RecordWalker &walker)
     CellEntries &cells = m_sheet.cells;
     CellEntry *out = cells.end();
     CellEntry *room = cells.roomEnd();
-    uint32_t lastKey = m_lastKey;
-    int lastColumn = m_sheet.lastColumn;
-    bool appending = m_appending;
+    // The row being appended to (none: a value no row has) and the column of its last cell. The sheet's last
+    // column is brought up to date when the loop hands its state back: the columns of a row only rise.
+    constexpr uint32_t NoRow = 0x10000;
+    uint32_t row = m_appending ? m_lastKey >> 8 : NoRow;
+    uint32_t lastColumn = m_lastKey & 0xFF;
     uint8_t *const uses = m_sheet.sharedUses.data();
     const size_t useCount = m_sheet.sharedUses.size();
     const auto keep = [&] {
         cells.setEnd(out);
-        m_lastKey = lastKey;
-        m_sheet.lastColumn = lastColumn;
+        if (row != NoRow) {
+            m_lastKey = row << 8 | lastColumn;
+            m_sheet.lastColumn = std::max<int>(m_sheet.lastColumn, int(lastColumn));
+        }
     };
-    const auto place = [&](uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value) {
-        if (appending && column <= MaxColumn && out != room) {
-            const uint32_t key = uint32_t(row) << 8 | column;
-            if (key > lastKey && (key ^ lastKey) < 0x100) {
-                lastKey = key;
-                lastColumn = std::max<int>(lastColumn, column);
-                *out++ = CellEntry{value, xf, uint8_t(column), kind};
-                return;
-            }
+    const auto place = [&](uint32_t cellRow, uint32_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value) {
+        if (cellRow == row && column > lastColumn && column <= MaxColumn && out != room) {
+            lastColumn = column;
+            *out++ = CellEntry{value, xf, uint8_t(column), kind};
+            return;
         }
         keep();
-        addCellElsewhere(row, column, kind, xf, value);
+        addCellElsewhere(uint16_t(cellRow), uint16_t(column), kind, xf, value);
         out = cells.end();
         room = cells.roomEnd();
-        lastKey = m_lastKey;
-        lastColumn = m_sheet.lastColumn;
-        appending = m_appending;
+        row = m_appending ? m_lastKey >> 8 : NoRow;
+        lastColumn = m_lastKey & 0xFF;
     };
     for (;;) {
         if (size - at < 4)
@@ -334,64 +333,78 @@ bool SheetParser::valueRecords(RecordWalker &walker)
         if (size - at - 4 < length)
             break;
         const uint8_t *const d = header + 4;
-        bool damaged = false;
+        size_t least = 0; // the size of a sound record of the kind
+        uint32_t value = 0;
+        CellEntry::Kind kind;
         switch (readU16(header)) {
-        case RecordType::LabelSst: {
-            if ((damaged = length < 10))
-                break;
-            const uint32_t index = readU32(d + 6);
-            if (index < useCount && uses[index] < 255)
-                ++uses[index];
-            place(readU16(d), readU16(d + 2), CellEntry::LabelSst, readU16(d + 4), index);
+        case RecordType::LabelSst:
+            least = 10;
+            kind = CellEntry::LabelSst;
+            if (length >= least) {
+                value = readU32(d + 6);
+                if (value < useCount && uses[value] < 255)
+                    ++uses[value];
+            }
             break;
-        }
         case RecordType::Rk:
-            if (!(damaged = length < 10))
-                place(readU16(d), readU16(d + 2), CellEntry::Rk, readU16(d + 4), readU32(d + 6));
+            least = 10;
+            kind = CellEntry::Rk;
+            if (length >= least)
+                value = readU32(d + 6);
             break;
         case RecordType::Number:
-            if (!(damaged = length < 14))
-                place(readU16(d), readU16(d + 2), CellEntry::Number, readU16(d + 4), streamOffset(d + 6));
+            least = 14;
+            kind = CellEntry::Number;
+            value = streamOffset(d + 6);
+            break;
+        case RecordType::BoolErr:
+            least = 8;
+            kind = CellEntry::BoolErr;
+            if (length >= least)
+                value = uint32_t(d[6]) | uint32_t(d[7]) << 8;
+            break;
+        case RecordType::Blank:
+            least = 6;
+            kind = CellEntry::Blank;
             break;
         case RecordType::MulRk: {
-            if ((damaged = length < 6))
-                break;
-            const uint16_t row = readU16(d);
+            if (length < 6) {
+                keep();
+                return false;
+            }
+            const uint16_t cellRow = readU16(d);
             const uint16_t first = readU16(d + 2);
             const size_t count = std::min<size_t>((length - 6) / 6, first <= MaxColumn ? MaxColumn + 1 - first : 0);
             for (size_t i = 0; i < count; ++i) {
                 const uint8_t *entry = d + 4 + 6 * i;
-                place(row, uint16_t(first + i), CellEntry::MulRk, readU16(entry), readU32(entry + 2));
+                place(cellRow, first + uint32_t(i), CellEntry::MulRk, readU16(entry), readU32(entry + 2));
             }
-            break;
+            at += 4 + length;
+            continue;
         }
-        case RecordType::Blank:
-            if (!(damaged = length < 6))
-                place(readU16(d), readU16(d + 2), CellEntry::Blank, readU16(d + 4), 0);
-            break;
         case RecordType::MulBlank: {
-            if ((damaged = length < 6))
-                break;
-            const uint16_t row = readU16(d);
+            if (length < 6) {
+                keep();
+                return false;
+            }
+            const uint16_t cellRow = readU16(d);
             const uint16_t first = readU16(d + 2);
             const size_t count = std::min<size_t>((length - 6) / 2, first <= MaxColumn ? MaxColumn + 1 - first : 0);
             for (size_t i = 0; i < count; ++i)
-                place(row, uint16_t(first + i), CellEntry::MulBlank, readU16(d + 4 + 2 * i), 0);
-            break;
+                place(cellRow, first + uint32_t(i), CellEntry::MulBlank, readU16(d + 4 + 2 * i), 0);
+            at += 4 + length;
+            continue;
         }
-        case RecordType::BoolErr:
-            if (!(damaged = length < 8))
-                place(readU16(d), readU16(d + 2), CellEntry::BoolErr, readU16(d + 4), uint32_t(d[6]) | uint32_t(d[7]) << 8);
-            break;
         default:
             keep();
             walker.moveTo(at);
             return true;
         }
-        if (damaged) {
+        if (length < least) {
             keep();
             return false;
         }
+        place(readU16(d), readU16(d + 2), kind, readU16(d + 4), value);
         at += 4 + length;
     }
     keep();
