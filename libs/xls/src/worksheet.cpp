@@ -336,7 +336,8 @@ bool SheetParser::valueRecords(RecordWalker &walker)
         size_t least = 0; // the size of a sound record of the kind
         uint32_t value = 0;
         CellEntry::Kind kind;
-        switch (readU16(header)) {
+        const uint16_t id = readU16(header);
+        switch (id) {
         case RecordType::LabelSst:
             least = 10;
             kind = CellEntry::LabelSst;
@@ -367,31 +368,24 @@ bool SheetParser::valueRecords(RecordWalker &walker)
             least = 6;
             kind = CellEntry::Blank;
             break;
-        case RecordType::MulRk: {
-            if (length < 6) {
-                keep();
-                return false;
-            }
-            const uint16_t cellRow = readU16(d);
-            const uint16_t first = readU16(d + 2);
-            const size_t count = std::min<size_t>((length - 6) / 6, first <= MaxColumn ? MaxColumn + 1 - first : 0);
-            for (size_t i = 0; i < count; ++i) {
-                const uint8_t *entry = d + 4 + 6 * i;
-                place(cellRow, first + uint32_t(i), CellEntry::MulRk, readU16(entry), readU32(entry + 2));
-            }
-            at += 4 + length;
-            continue;
-        }
+        case RecordType::MulRk:
         case RecordType::MulBlank: {
             if (length < 6) {
                 keep();
                 return false;
             }
+            // Entries of an XF and an RK value, or of an XF alone, for the columns from the first on.
+            const bool numbers = id == RecordType::MulRk;
+            const size_t width = numbers ? 6 : 2;
             const uint16_t cellRow = readU16(d);
             const uint16_t first = readU16(d + 2);
-            const size_t count = std::min<size_t>((length - 6) / 2, first <= MaxColumn ? MaxColumn + 1 - first : 0);
-            for (size_t i = 0; i < count; ++i)
-                place(cellRow, first + uint32_t(i), CellEntry::MulBlank, readU16(d + 4 + 2 * i), 0);
+            const size_t count =
+                std::min<size_t>((length - 6) / width, first <= MaxColumn ? MaxColumn + 1 - first : 0);
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t *entry = d + 4 + width * i;
+                place(cellRow, first + uint32_t(i), numbers ? CellEntry::MulRk : CellEntry::MulBlank,
+                      readU16(entry), numbers ? readU32(entry + 2) : 0);
+            }
             at += 4 + length;
             continue;
         }
