@@ -148,13 +148,18 @@ private:
     size_t m_capacity = 0;
 };
 
-// The cached result of a FORMULA cell.
+// The cached result of a FORMULA cell, and where its tokens lie in the stream (read in place when the formula is
+// asked for).
 struct FormulaResult {
     static constexpr uint32_t NoText = uint32_t(-1);
     double number = 0;
     uint32_t text = NoText; // index in WorksheetData::texts of a text result
     ValueType type = ValueType::Empty;
     uint8_t errorCode = 0;
+    bool tokens = false;     // the record holds tokens: they start at tokensAt, tokensLength bytes with their extra
+    uint16_t tokenSize = 0;  // data, the first tokenSize of them tokens
+    uint16_t tokensLength = 0;
+    uint32_t tokensAt = 0;
 };
 
 struct WorksheetData {
@@ -195,7 +200,6 @@ struct WorksheetData {
     std::vector<NoteRecord> noteRecords;
     PageSetup pageSetup;
     SheetProtection protection;
-    std::unordered_map<uint32_t, StoredFormula> formulas;    // by cellKey(row, column)
     std::unordered_map<uint32_t, RangeFormula> rangeFormulas; // by cellKey of the first cell
 };
 

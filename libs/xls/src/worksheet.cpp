@@ -513,12 +513,11 @@ void SheetParser::formula(const RecordView &record)
     if (result.type == ValueType::Text && cached[0] == 0)
         m_pending = index;
     if (record.size >= 22) {
-        StoredFormula &stored = m_sheet.formulas[cellKey(row, column)];
-        stored.tokenSize = readU16(d + 20);
-        stored.shared = readU16(d + 14) & 0x0008;
-        stored.bytes.assign(d + 22, d + record.size);
-    } else {
-        m_sheet.formulas.erase(cellKey(row, column));
+        FormulaResult &kept = m_sheet.formulaResults.back();
+        kept.tokens = true;
+        kept.tokenSize = readU16(d + 20);
+        kept.tokensLength = uint16_t(record.size - 22);
+        kept.tokensAt = streamOffset(d + 22);
     }
 }
 
@@ -882,12 +881,15 @@ std::optional<Cell> Worksheet::cell(int row, int column) const
     return cell;
 }
 
-bool Worksheet::readCell(int row, int column, Cell &cell) const
+namespace {
+
+// The index of the cell at (row, column) in sheet.cells; false where there is none.
+__attribute__((always_inline)) inline bool findCell(const WorksheetData &sheet, int row, int column, size_t &found)
 {
-    const std::vector<uint32_t> &starts = m_data->rowStarts;
+    const std::vector<uint32_t> &starts = sheet.rowStarts;
     if (row < 0 || column < 0 || column > MaxColumn || size_t(row) + 1 >= starts.size())
         return false;
-    const CellEntry *cells = m_data->cells.data();
+    const CellEntry *cells = sheet.cells.data();
     const size_t first = starts[size_t(row)];
     const size_t last = starts[size_t(row) + 1];
     if (first == last)
@@ -896,11 +898,11 @@ bool Worksheet::readCell(int row, int column, Cell &cell) const
     // row's first. Rows are usually filled from column 0 with few gaps: the slot there is tried first, and where it
     // holds a later column, the cell lies no further back than that column's distance from the one sought.
     size_t index = std::min(first + size_t(column), last - 1);
-    const int found = cells[index].column;
-    if (found != column) {
-        if (found < column)
+    const int there = cells[index].column;
+    if (there != column) {
+        if (there < column)
             return false; // past the row's last cell
-        const size_t back = size_t(found - column);
+        const size_t back = size_t(there - column);
         const size_t from = index - first >= back ? index - back : first;
         if (cells[from].column == column) {
             index = from;
@@ -912,6 +914,32 @@ bool Worksheet::readCell(int row, int column, Cell &cell) const
             index = size_t(at - cells);
         }
     }
+    found = index;
+    return true;
+}
+
+// The formula of the cell at (row, column) as the records keep it; false where the cell holds none.
+bool storedFormula(const WorkbookData &book, const WorksheetData &sheet, int row, int column, StoredFormula &stored)
+{
+    size_t index = 0;
+    if (!findCell(sheet, row, column, index) || sheet.cells[index].kind != CellEntry::Formula)
+        return false;
+    const FormulaResult &kept = sheet.formulaResults[sheet.cells[index].value];
+    if (!kept.tokens)
+        return false;
+    const uint8_t *const tokens = book.stream.data + kept.tokensAt;
+    stored.bytes.assign(tokens, tokens + kept.tokensLength);
+    stored.tokenSize = kept.tokenSize;
+    return true;
+}
+
+} // namespace
+
+bool Worksheet::readCell(int row, int column, Cell &cell) const
+{
+    size_t index = 0;
+    if (!findCell(*m_data, row, column, index))
+        return false;
     fillCell(index, cell);
     return true;
 }
@@ -975,10 +1003,9 @@ bool Worksheet::formula(int row, int column, std::string &text, std::string *why
     };
     if (row < 0 || column < 0 || row > MaxRow || column > MaxColumn)
         return fail("no formula");
-    const auto at = m_data->formulas.find(cellKey(uint32_t(row), uint32_t(column)));
-    if (at == m_data->formulas.end())
+    StoredFormula stored;
+    if (!storedFormula(*m_book, *m_data, row, column, stored))
         return fail("no formula");
-    const StoredFormula &stored = at->second;
     // A formula of a shared, array or table range is one token pointing at the range's first cell.
     if (stored.tokenSize == 5 && stored.bytes.size() >= 5 && (stored.bytes[0] == 0x01 || stored.bytes[0] == 0x02)) {
         const auto range = m_data->rangeFormulas.find(cellKey(readU16(&stored.bytes[1]), readU16(&stored.bytes[3])));
@@ -1002,10 +1029,9 @@ bool Worksheet::arrayFormula(int row, int column, std::string &text, int &lastRo
     text.clear();
     if (row < 0 || column < 0 || row > MaxRow || column > MaxColumn)
         return false;
-    const auto at = m_data->formulas.find(cellKey(uint32_t(row), uint32_t(column)));
-    if (at == m_data->formulas.end())
+    StoredFormula stored;
+    if (!storedFormula(*m_book, *m_data, row, column, stored))
         return false;
-    const StoredFormula &stored = at->second;
     if (stored.tokenSize != 5 || stored.bytes.size() < 5 || stored.bytes[0] != 0x01 || readU16(&stored.bytes[1]) != row
         || readU16(&stored.bytes[3]) != column)
         return false;

@@ -374,3 +374,11 @@ lying_cells = dimensions(0, 1, 0, 1) + b"".join(
     + mulrk(r, 2, [(15, rk_int(r * 3 + c)) for c in range(3)]) + number(r, 5, r / 4)
     for r in range(3000))
 save("liesdims.xls", compound({"Workbook": workbook([("Lies", lying_cells)], strings=run_strings)}))
+
+# Cells written again and out of order: a formula the later NUMBER record of its cell replaces, a number a later
+# formula replaces, and formulas in rows written last to first.
+rewritten_cells = (dimensions(0, 4, 0, 1)
+                   + formula(3, 0, 3.0, ptg_int(3)) + formula(2, 0, 2.0, ptg_int(2))
+                   + formula(0, 0, 5.0, ptg_int(5)) + number(0, 0, 6.5)
+                   + number(1, 0, 1.5) + formula(1, 0, 4.0, ptg_int(4)))
+save("rewritten.xls", compound({"Workbook": workbook([("Again", rewritten_cells)])}))
