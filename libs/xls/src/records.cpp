@@ -243,33 +243,64 @@ bool RecordReader::wholeString(const uint8_t *&text, uint32_t &count, bool &wide
 namespace {
 
 // The characters of a string lying whole in a record as UTF-8 at `o`, which has room for three bytes a character;
-// the end of what was written, or null at a surrogate (left to the careful way).
+// the end of what was written, or null at a surrogate (left to the careful way). Runs of ASCII go over eight bytes
+// (four wide characters) at a time.
 char *encodeWhole(const uint8_t *text, uint32_t count, bool wide, char *o)
 {
+    uint32_t i = 0;
     if (wide) {
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t c = readU16(text + 2 * i);
-            if (c < 0x80) {
-                *o++ = char(c);
-            } else if (c < 0x800) {
-                *o++ = char(0xC0 | (c >> 6));
-                *o++ = char(0x80 | (c & 0x3F));
-            } else if ((c & 0xF800) != 0xD800) {
-                *o++ = char(0xE0 | (c >> 12));
-                *o++ = char(0x80 | ((c >> 6) & 0x3F));
-                *o++ = char(0x80 | (c & 0x3F));
-            } else {
-                return nullptr;
+        while (i < count) {
+            for (; i + 4 <= count; i += 4) {
+                const uint64_t units = readU64(text + 2 * i);
+                if (units & 0xFF80FF80FF80FF80u)
+                    break;
+                o[0] = char(units);
+                o[1] = char(units >> 16);
+                o[2] = char(units >> 32);
+                o[3] = char(units >> 48);
+                o += 4;
+            }
+            for (; i < count; ++i) {
+                const uint32_t c = readU16(text + 2 * i);
+                if (c < 0x80) {
+                    *o++ = char(c);
+                } else if (c < 0x800) {
+                    *o++ = char(0xC0 | (c >> 6));
+                    *o++ = char(0x80 | (c & 0x3F));
+                } else if ((c & 0xF800) != 0xD800) {
+                    *o++ = char(0xE0 | (c >> 12));
+                    *o++ = char(0x80 | ((c >> 6) & 0x3F));
+                    *o++ = char(0x80 | (c & 0x3F));
+                } else {
+                    return nullptr;
+                }
+                if (c < 0x80 && i + 4 < count) {
+                    ++i;
+                    break; // back to the runs
+                }
             }
         }
     } else {
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint8_t c = text[i];
-            if (c < 0x80) {
-                *o++ = char(c);
-            } else {
-                *o++ = char(0xC0 | (c >> 6));
-                *o++ = char(0x80 | (c & 0x3F));
+        while (i < count) {
+            for (; i + 8 <= count; i += 8) {
+                const uint64_t bytes = readU64(text + i);
+                if (bytes & 0x8080808080808080u)
+                    break;
+                std::memcpy(o, text + i, 8);
+                o += 8;
+            }
+            for (; i < count; ++i) {
+                const uint8_t c = text[i];
+                if (c < 0x80) {
+                    *o++ = char(c);
+                    if (i + 8 < count) {
+                        ++i;
+                        break; // back to the runs
+                    }
+                } else {
+                    *o++ = char(0xC0 | (c >> 6));
+                    *o++ = char(0x80 | (c & 0x3F));
+                }
             }
         }
     }
@@ -317,6 +348,47 @@ bool RecordReader::unicodeString(char *&out, const char *limit)
         return false;
     std::memcpy(out, careful.data(), careful.size());
     out += careful.size();
+    return true;
+}
+
+bool RecordReader::unicodeStrings(uint32_t count, char *const start, const char *const limit,
+                                  std::vector<uint32_t> &ends)
+{
+    char *out = start + ends.back();
+    uint32_t done = 0;
+    while (done < count) {
+        if (!ensureData()) {
+            m_failed = true;
+            return false;
+        }
+        // The strings lying whole in this record without rich text or phonetic data, one after the other.
+        const uint8_t *const data = m_segments[m_segment].data;
+        const size_t size = m_segments[m_segment].size;
+        size_t offset = m_offset;
+        while (done < count && size - offset >= 3) {
+            const uint8_t *const at = data + offset;
+            const uint32_t characters = readU16(at);
+            const uint8_t flags = at[2];
+            const size_t bytes = size_t(characters) << (flags & 0x01);
+            if ((flags & 0x0C) || bytes > size - offset - 3 || size_t(limit - out) < 3 * size_t(characters))
+                break;
+            char *const end = encodeWhole(at + 3, characters, flags & 0x01, out);
+            if (!end)
+                break;
+            out = end;
+            offset += 3 + bytes;
+            ends.push_back(uint32_t(out - start));
+            ++done;
+        }
+        m_offset = offset;
+        if (done == count)
+            break;
+        // The next one the careful way: split over records, rich text, phonetic data, a surrogate.
+        if (!unicodeString(out, limit) || m_failed)
+            return false;
+        ends.push_back(uint32_t(out - start));
+        ++done;
+    }
     return true;
 }
 

@@ -114,6 +114,9 @@ public:
             m_position += 4 + size;
         }
     }
+    // Where the next record starts; a loop of its own may read records from there and move on with moveTo().
+    size_t position() const { return m_position; }
+    void moveTo(size_t position) { m_position = position; }
     // Appends the CONTINUE records that follow the last record returned, and moves past them.
     void takeContinues(std::vector<RecordView> &segments);
 
@@ -145,6 +148,10 @@ public:
     // The same written at `out` (moved past it), never beyond `limit`: false where the string is damaged or would
     // not fit.
     bool unicodeString(char *&out, const char *limit);
+    // `count` strings one after the other (a shared-string table's) written from start + ends.back() on, the end
+    // of each pushed to `ends` as its distance from `start`; false at a damaged one or one that would not fit,
+    // those before it kept.
+    bool unicodeStrings(uint32_t count, char *start, const char *limit, std::vector<uint32_t> &ends);
     void shortUnicodeString(std::string &out) { string(u8(), &out); }
     // The same as UTF-16 code units, appended to `out`: the code points unicodeString() gives (a lone surrogate
     // as U+FFFD), in the same order.

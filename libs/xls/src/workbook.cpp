@@ -271,14 +271,9 @@ OpenError parseGlobals(WorkbookData &book)
             book.sharedText.reset(new char[room]);
             preparePages(book.sharedText.get(), recorded, true);
             char *const start = book.sharedText.get();
-            char *out = start;
             book.sharedStarts.push_back(0);
-            for (uint32_t i = 0; i < unique; ++i) {
-                // A damaged table keeps the strings read so far.
-                if (!reader.unicodeString(out, start + room) || reader.failed())
-                    break;
-                book.sharedStarts.push_back(uint32_t(out - start));
-            }
+            // A damaged table keeps the strings read so far.
+            reader.unicodeStrings(unique, start, start + room, book.sharedStarts);
             break;
         }
         default:

@@ -3,7 +3,10 @@
 #include "compoundfile.h"
 #include "xls.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
+#include <new>
 #include <unordered_map>
 
 namespace Xls {
@@ -93,17 +96,74 @@ struct CellEntry {
     Kind kind;
 };
 
-// The cached result of a FORMULA cell.
+// The cells of a sheet in one block: a vector of trivially copied entries whose room the record loop fills through
+// a pointer of its own (see SheetParser::valueRecords), telling the block where it stopped.
+class CellEntries {
+public:
+    CellEntries() = default;
+    CellEntries(CellEntries &&other) noexcept { swap(other); }
+    CellEntries &operator=(CellEntries &&other) noexcept
+    {
+        CellEntries(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~CellEntries() { std::free(m_cells); }
+    void swap(CellEntries &other) noexcept
+    {
+        std::swap(m_cells, other.m_cells);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+    CellEntry *data() { return m_cells; }
+    const CellEntry *data() const { return m_cells; }
+    CellEntry &operator[](size_t index) { return m_cells[index]; }
+    const CellEntry &operator[](size_t index) const { return m_cells[index]; }
+    void reserve(size_t count)
+    {
+        if (count <= m_capacity)
+            return;
+        void *grown = std::realloc(m_cells, count * sizeof(CellEntry));
+        if (!grown)
+            throw std::bad_alloc();
+        m_cells = static_cast<CellEntry *>(grown);
+        m_capacity = count;
+    }
+    void push_back(const CellEntry &entry)
+    {
+        if (m_size == m_capacity)
+            reserve(std::max<size_t>(16, 2 * m_capacity));
+        m_cells[m_size++] = entry;
+    }
+    // The room after the last cell: filled up to some end within it, then handed back with setEnd().
+    CellEntry *end() { return m_cells + m_size; }
+    CellEntry *roomEnd() { return m_cells + m_capacity; }
+    void setEnd(const CellEntry *end) { m_size = size_t(end - m_cells); }
+
+private:
+    CellEntry *m_cells = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// The cached result of a FORMULA cell, and where its tokens lie in the stream (read in place when the formula is
+// asked for).
 struct FormulaResult {
     static constexpr uint32_t NoText = uint32_t(-1);
     double number = 0;
     uint32_t text = NoText; // index in WorksheetData::texts of a text result
     ValueType type = ValueType::Empty;
     uint8_t errorCode = 0;
+    bool tokens = false;     // the record holds tokens: they start at tokensAt, tokensLength bytes with their extra
+    uint16_t tokenSize = 0;  // data, the first tokenSize of them tokens
+    uint16_t tokensLength = 0;
+    uint32_t tokensAt = 0;
 };
 
 struct WorksheetData {
-    std::vector<CellEntry> cells;     // every cell, by row and then column
+    CellEntries cells;                // every cell, by row and then column
     std::vector<uint32_t> rowStarts;  // the cells of row r are cells[rowStarts[r]] up to cells[rowStarts[r + 1]]
     std::vector<FormulaResult> formulaResults;
     std::vector<RowInfo> rowInfos;
@@ -140,7 +200,6 @@ struct WorksheetData {
     std::vector<NoteRecord> noteRecords;
     PageSetup pageSetup;
     SheetProtection protection;
-    std::unordered_map<uint32_t, StoredFormula> formulas;    // by cellKey(row, column)
     std::unordered_map<uint32_t, RangeFormula> rangeFormulas; // by cellKey of the first cell
 };
 

@@ -64,6 +64,7 @@ private:
     void addCellElsewhere(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value);
     // Inlined into the record loop, where nearly every record comes.
     __attribute__((always_inline)) inline bool valueRecord(const RecordView &record);
+    bool valueRecords(RecordWalker &walker);
     void scanCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint32_t value, uint32_t key);
     void noteValue(int row, int column)
     {
@@ -117,7 +118,7 @@ void SheetParser::addCellElsewhere(uint16_t row, uint16_t column, CellEntry::Kin
         scanCell(row, column, kind, value, key);
         return;
     }
-    std::vector<CellEntry> &cells = m_sheet.cells;
+    CellEntries &cells = m_sheet.cells;
     if (m_ordered && !cells.empty() && key <= m_lastKey) {
         m_ordered = false;
         m_appending = false;
@@ -196,7 +197,7 @@ void SheetParser::reserveCells(uint32_t rows, uint32_t columns, uint32_t rowEnd)
 // closes the row index.
 void SheetParser::indexRows()
 {
-    std::vector<CellEntry> &cells = m_sheet.cells;
+    CellEntries &cells = m_sheet.cells;
     std::vector<uint32_t> &starts = m_sheet.rowStarts;
     if (m_ordered) {
         starts.push_back(uint32_t(cells.size()));
@@ -207,7 +208,7 @@ void SheetParser::indexRows()
         order[i] = i;
     const auto keyOf = [&](uint32_t i) { return cellKey(m_cellRows[i], cells[i].column); };
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); });
-    std::vector<CellEntry> sorted;
+    CellEntries sorted;
     sorted.reserve(cells.size());
     const size_t rowCount = order.empty() ? 0 : size_t(m_cellRows[order.back()]) + 1;
     starts.assign(rowCount + 1, 0);
@@ -283,6 +284,126 @@ bool SheetParser::valueRecord(const RecordView &record)
     default:
         return true;
     }
+}
+
+// A run of value records from the walker's position, read while reading a sheet (no scan): the next cell of the
+// row of the last one is written through a pointer into the room made for the cells, with the state of the order
+// kept in locals; any other cell goes through addCellElsewhere(). Stops before the first record of another kind
+// (or one cut off, which the walker then reports); false for a damaged value record.
+bool SheetParser::valueRecords(RecordWalker &walker)
+{
+    const uint8_t *const stream = m_book.stream.data;
+    const size_t size = m_book.stream.size;
+    size_t at = walker.position();
+    CellEntries &cells = m_sheet.cells;
+    CellEntry *out = cells.end();
+    CellEntry *room = cells.roomEnd();
+    // The row being appended to (none: a value no row has) and the column of its last cell. The sheet's last
+    // column is brought up to date when the loop hands its state back: the columns of a row only rise.
+    constexpr uint32_t NoRow = 0x10000;
+    uint32_t row = m_appending ? m_lastKey >> 8 : NoRow;
+    uint32_t lastColumn = m_lastKey & 0xFF;
+    uint8_t *const uses = m_sheet.sharedUses.data();
+    const size_t useCount = m_sheet.sharedUses.size();
+    const auto keep = [&] {
+        cells.setEnd(out);
+        if (row != NoRow) {
+            m_lastKey = row << 8 | lastColumn;
+            m_sheet.lastColumn = std::max<int>(m_sheet.lastColumn, int(lastColumn));
+        }
+    };
+    const auto place = [&](uint32_t cellRow, uint32_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value) {
+        if (cellRow == row && column > lastColumn && column <= MaxColumn && out != room) {
+            lastColumn = column;
+            *out++ = CellEntry{value, xf, uint8_t(column), kind};
+            return;
+        }
+        keep();
+        addCellElsewhere(uint16_t(cellRow), uint16_t(column), kind, xf, value);
+        out = cells.end();
+        room = cells.roomEnd();
+        row = m_appending ? m_lastKey >> 8 : NoRow;
+        lastColumn = m_lastKey & 0xFF;
+    };
+    for (;;) {
+        if (size - at < 4)
+            break;
+        const uint8_t *const header = stream + at;
+        const size_t length = readU16(header + 2);
+        if (size - at - 4 < length)
+            break;
+        const uint8_t *const d = header + 4;
+        size_t least = 0; // the size of a sound record of the kind
+        uint32_t value = 0;
+        CellEntry::Kind kind;
+        const uint16_t id = readU16(header);
+        switch (id) {
+        case RecordType::LabelSst:
+            least = 10;
+            kind = CellEntry::LabelSst;
+            if (length >= least) {
+                value = readU32(d + 6);
+                if (value < useCount && uses[value] < 255)
+                    ++uses[value];
+            }
+            break;
+        case RecordType::Rk:
+            least = 10;
+            kind = CellEntry::Rk;
+            if (length >= least)
+                value = readU32(d + 6);
+            break;
+        case RecordType::Number:
+            least = 14;
+            kind = CellEntry::Number;
+            value = streamOffset(d + 6);
+            break;
+        case RecordType::BoolErr:
+            least = 8;
+            kind = CellEntry::BoolErr;
+            if (length >= least)
+                value = uint32_t(d[6]) | uint32_t(d[7]) << 8;
+            break;
+        case RecordType::Blank:
+            least = 6;
+            kind = CellEntry::Blank;
+            break;
+        case RecordType::MulRk:
+        case RecordType::MulBlank: {
+            if (length < 6) {
+                keep();
+                return false;
+            }
+            // Entries of an XF and an RK value, or of an XF alone, for the columns from the first on.
+            const bool numbers = id == RecordType::MulRk;
+            const size_t width = numbers ? 6 : 2;
+            const uint16_t cellRow = readU16(d);
+            const uint16_t first = readU16(d + 2);
+            const size_t count =
+                std::min<size_t>((length - 6) / width, first <= MaxColumn ? MaxColumn + 1 - first : 0);
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t *entry = d + 4 + width * i;
+                place(cellRow, first + uint32_t(i), numbers ? CellEntry::MulRk : CellEntry::MulBlank,
+                      readU16(entry), numbers ? readU32(entry + 2) : 0);
+            }
+            at += 4 + length;
+            continue;
+        }
+        default:
+            keep();
+            walker.moveTo(at);
+            return true;
+        }
+        if (length < least) {
+            keep();
+            return false;
+        }
+        place(readU16(d), readU16(d + 2), kind, readU16(d + 4), value);
+        at += 4 + length;
+    }
+    keep();
+    walker.moveTo(at);
+    return true;
 }
 
 // Reads the cell records; false for a damaged one.
@@ -392,12 +513,11 @@ void SheetParser::formula(const RecordView &record)
     if (result.type == ValueType::Text && cached[0] == 0)
         m_pending = index;
     if (record.size >= 22) {
-        StoredFormula &stored = m_sheet.formulas[cellKey(row, column)];
-        stored.tokenSize = readU16(d + 20);
-        stored.shared = readU16(d + 14) & 0x0008;
-        stored.bytes.assign(d + 22, d + record.size);
-    } else {
-        m_sheet.formulas.erase(cellKey(row, column));
+        FormulaResult &kept = m_sheet.formulaResults.back();
+        kept.tokens = true;
+        kept.tokenSize = readU16(d + 20);
+        kept.tokensLength = uint16_t(record.size - 22);
+        kept.tokensAt = streamOffset(d + 22);
     }
 }
 
@@ -561,6 +681,13 @@ ParseResult SheetParser::run(uint32_t position)
 
     int nesting = 0; // charts embedded in the sheet bring their own BOF ... EOF
     for (;;) {
+        if (nesting == 0 && !m_scan) {
+            const size_t before = walker.position();
+            if (!valueRecords(walker))
+                return ParseResult::ParseError;
+            if (walker.position() != before)
+                m_pending = NoResult;
+        }
         status = walker.next(record);
         if (status != RecordWalker::Status::Ok)
             return ParseResult::ReadError;
@@ -754,23 +881,65 @@ std::optional<Cell> Worksheet::cell(int row, int column) const
     return cell;
 }
 
-bool Worksheet::readCell(int row, int column, Cell &cell) const
+namespace {
+
+// The index of the cell at (row, column) in sheet.cells; false where there is none.
+__attribute__((always_inline)) inline bool findCell(const WorksheetData &sheet, int row, int column, size_t &found)
 {
-    const std::vector<uint32_t> &starts = m_data->rowStarts;
+    const std::vector<uint32_t> &starts = sheet.rowStarts;
     if (row < 0 || column < 0 || column > MaxColumn || size_t(row) + 1 >= starts.size())
         return false;
-    const CellEntry *cells = m_data->cells.data();
+    const CellEntry *cells = sheet.cells.data();
     const size_t first = starts[size_t(row)];
     const size_t last = starts[size_t(row) + 1];
-    // Rows are usually filled from column 0 without gaps: try the direct slot first.
-    size_t index = first + size_t(column);
-    if (index >= last || cells[index].column != column) {
-        const CellEntry *at = std::lower_bound(cells + first, cells + last, column,
-                                               [](const CellEntry &entry, int col) { return entry.column < col; });
-        if (at == cells + last || at->column != column)
-            return false;
-        index = size_t(at - cells);
+    if (first == last)
+        return false;
+    // The columns of a row rise by one cell or more: the cell of a column stands at most that many cells after the
+    // row's first. Rows are usually filled from column 0 with few gaps: the slot there is tried first, and where it
+    // holds a later column, the cell lies no further back than that column's distance from the one sought.
+    size_t index = std::min(first + size_t(column), last - 1);
+    const int there = cells[index].column;
+    if (there != column) {
+        if (there < column)
+            return false; // past the row's last cell
+        const size_t back = size_t(there - column);
+        const size_t from = index - first >= back ? index - back : first;
+        if (cells[from].column == column) {
+            index = from;
+        } else {
+            const CellEntry *at = std::lower_bound(cells + from, cells + index, column,
+                                                   [](const CellEntry &entry, int col) { return entry.column < col; });
+            if (at == cells + index || at->column != column)
+                return false;
+            index = size_t(at - cells);
+        }
     }
+    found = index;
+    return true;
+}
+
+// The formula of the cell at (row, column) as the records keep it; false where the cell holds none.
+bool storedFormula(const WorkbookData &book, const WorksheetData &sheet, int row, int column, StoredFormula &stored)
+{
+    size_t index = 0;
+    if (!findCell(sheet, row, column, index) || sheet.cells[index].kind != CellEntry::Formula)
+        return false;
+    const FormulaResult &kept = sheet.formulaResults[sheet.cells[index].value];
+    if (!kept.tokens)
+        return false;
+    const uint8_t *const tokens = book.stream.data + kept.tokensAt;
+    stored.bytes.assign(tokens, tokens + kept.tokensLength);
+    stored.tokenSize = kept.tokenSize;
+    return true;
+}
+
+} // namespace
+
+bool Worksheet::readCell(int row, int column, Cell &cell) const
+{
+    size_t index = 0;
+    if (!findCell(*m_data, row, column, index))
+        return false;
     fillCell(index, cell);
     return true;
 }
@@ -834,10 +1003,9 @@ bool Worksheet::formula(int row, int column, std::string &text, std::string *why
     };
     if (row < 0 || column < 0 || row > MaxRow || column > MaxColumn)
         return fail("no formula");
-    const auto at = m_data->formulas.find(cellKey(uint32_t(row), uint32_t(column)));
-    if (at == m_data->formulas.end())
+    StoredFormula stored;
+    if (!storedFormula(*m_book, *m_data, row, column, stored))
         return fail("no formula");
-    const StoredFormula &stored = at->second;
     // A formula of a shared, array or table range is one token pointing at the range's first cell.
     if (stored.tokenSize == 5 && stored.bytes.size() >= 5 && (stored.bytes[0] == 0x01 || stored.bytes[0] == 0x02)) {
         const auto range = m_data->rangeFormulas.find(cellKey(readU16(&stored.bytes[1]), readU16(&stored.bytes[3])));
@@ -861,10 +1029,9 @@ bool Worksheet::arrayFormula(int row, int column, std::string &text, int &lastRo
     text.clear();
     if (row < 0 || column < 0 || row > MaxRow || column > MaxColumn)
         return false;
-    const auto at = m_data->formulas.find(cellKey(uint32_t(row), uint32_t(column)));
-    if (at == m_data->formulas.end())
+    StoredFormula stored;
+    if (!storedFormula(*m_book, *m_data, row, column, stored))
         return false;
-    const StoredFormula &stored = at->second;
     if (stored.tokenSize != 5 || stored.bytes.size() < 5 || stored.bytes[0] != 0x01 || readU16(&stored.bytes[1]) != row
         || readU16(&stored.bytes[3]) != column)
         return false;

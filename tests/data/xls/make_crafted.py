@@ -357,3 +357,28 @@ edge_cells = (dimensions(0, 3, 0, 256)
               + labelsst(2, 0, 1) + labelsst(2, 255, 0))
 save("edges.xls", compound({"Workbook": workbook([("E", edge_cells)], strings=["first", "共享"],
                                                  extra_globals=sst(["second", "other"]))}))
+
+# A DIMENSIONS record that says 1 x 1 over 3,000 rows of cells (the room it announces runs out within a row), and
+# shared strings whose runs of plain letters start and end around every place a run of eight could: Latin-1 and
+# Chinese characters within them, before and after them, strings of one to seventeen characters, narrow and wide.
+run_strings = []
+for n in range(1, 18):
+    run_strings.append("a" * n)
+    run_strings.append("é" + "b" * n)
+    run_strings.append("c" * n + "ü")
+    run_strings.append("汉" + "d" * n)
+    run_strings.append("e" * n + "字" + "f" * (17 - n))
+    run_strings.append("g" * (n // 2) + "é" + "h" * (n - n // 2))
+lying_cells = dimensions(0, 1, 0, 1) + b"".join(
+    rk(r, 0, rk_int(r)) + labelsst(r, 1, r % len(run_strings))
+    + mulrk(r, 2, [(15, rk_int(r * 3 + c)) for c in range(3)]) + number(r, 5, r / 4)
+    for r in range(3000))
+save("liesdims.xls", compound({"Workbook": workbook([("Lies", lying_cells)], strings=run_strings)}))
+
+# Cells written again and out of order: a formula the later NUMBER record of its cell replaces, a number a later
+# formula replaces, and formulas in rows written last to first.
+rewritten_cells = (dimensions(0, 4, 0, 1)
+                   + formula(3, 0, 3.0, ptg_int(3)) + formula(2, 0, 2.0, ptg_int(2))
+                   + formula(0, 0, 5.0, ptg_int(5)) + number(0, 0, 6.5)
+                   + number(1, 0, 1.5) + formula(1, 0, 4.0, ptg_int(4)))
+save("rewritten.xls", compound({"Workbook": workbook([("Again", rewritten_cells)])}))

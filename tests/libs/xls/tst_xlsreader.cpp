@@ -170,6 +170,7 @@ private slots:
         QTest::newRow("FORMULA records numbered 0x0406") << "formula0406.xls";
         QTest::newRow("a chart sheet is no data sheet") << "chartsheet.xls";
         QTest::newRow("cells out of order and repeated, sectors out of order") << "scattered.xls";
+        QTest::newRow("DIMENSIONS of 1 x 1 over 3,000 rows, texts with runs of plain letters") << "liesdims.xls";
     }
     void matchesXlrd()
     {
@@ -233,6 +234,7 @@ private slots:
         QTest::newRow("cell in the last column") << "values.xls" << 41 << 256;
         QTest::newRow("DIMENSIONS beyond the cells") << "ministream.xls" << 6 << 6;
         QTest::newRow("empty sheet whose DIMENSIONS says 1 x 1") << "emptydims.xls" << 0 << 0;
+        QTest::newRow("DIMENSIONS of 1 x 1 over 3,000 x 6 cells") << "liesdims.xls" << 3000 << 6;
     }
     void extent()
     {
@@ -481,6 +483,33 @@ private slots:
         QCOMPARE(QString::fromStdString(decoded ? text : "!" + why), expected);
         QVERIFY(sheet->cell(row, column));
         QCOMPARE(sheet->cell(row, column)->number, cached);
+    }
+
+    // Cells written again and out of order: the later record of a cell decides whether it holds a formula.
+    void formulasOfRewrittenCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("expected"); // the text, or "!" and the reason there is none
+        QTest::addColumn<double>("cached");
+        QTest::newRow("formula replaced by a number") << 0 << "!no formula" << 6.5;
+        QTest::newRow("number replaced by a formula") << 1 << "4" << 4.0;
+        QTest::newRow("rows written last to first") << 2 << "2" << 2.0;
+        QTest::newRow("the last row, written first") << 3 << "3" << 3.0;
+    }
+    void formulasOfRewrittenCells()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, expected);
+        QFETCH(double, cached);
+        auto book = Xls::Workbook::open(local(fixture(QStringLiteral("rewritten.xls"))));
+        QVERIFY(book);
+        auto sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        std::string text, why;
+        const bool decoded = sheet->formula(row, 0, text, &why);
+        QCOMPARE(QString::fromStdString(decoded ? text : "!" + why), expected);
+        QCOMPARE(sheet->cell(row, 0)->number, cached);
+        QVERIFY(!sheet->formula(row, 1, text));
     }
 
     void definedNames()
