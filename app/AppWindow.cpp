@@ -113,6 +113,9 @@ void AppWindow::initToolTree()
     }
     for (const QString &group : groups) {
         auto *groupItem = new QTreeWidgetItem(tree, {group, QStringLiteral("0")});
+        // Expanded as it is made: the tree lays its items out once, when it is first shown (expandAll would lay
+        // them out at once, and again at the show).
+        groupItem->setExpanded(true);
         for (const AppInfo &info : appInfoList) {
             if (info.group != group)
                 continue;
@@ -123,7 +126,6 @@ void AppWindow::initToolTree()
             toolItem->setIcon(0, QIcon(scaledToHeight(icon, 16)));
         }
     }
-    tree->expandAll();
 }
 
 void AppWindow::slotToShowAppStartWidget(QTreeWidgetItem *item, int column)

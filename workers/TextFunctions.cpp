@@ -145,8 +145,51 @@ void removeCharacters(QString &text, const char16_t *set)
 
 } // namespace
 
+namespace {
+
+// True when cleaning `name` as a file name would leave it as it is: a name of plain characters (no path
+// separator, nothing removed, no blank at either end or beside another, no surrogate), neither "." nor "..", and
+// short enough in characters and in UTF-8 bytes. Names are cleaned by the thousand, most of them clean already.
+bool isCleanFileName(const QString &name)
+{
+    const int size = name.size();
+    if (size == 0 || size > 230 || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    int bytes = 0;
+    bool blankBefore = true; // the start counts as a blank: a name may not begin with one
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            switch (u) {
+            case '/': case '\\': case '<': case '>': case '*': case '?': case ':': case '"': case '\'': case '|':
+                return false;
+            case ' ':
+                if (blankBefore)
+                    return false;
+                blankBefore = true;
+                ++bytes;
+                continue;
+            default:
+                if (u < 0x20 || u == 0x7F)
+                    return false;
+                ++bytes;
+            }
+        } else if (c.isSurrogate() || c.isSpace() || u == 0x00AD || u == 0xFFFD) {
+            return false;
+        } else {
+            bytes += u < 0x800 ? 2 : 3;
+        }
+        blankBefore = false;
+    }
+    return !blankBefore && bytes <= 230;
+}
+
+} // namespace
+
 QString validName(const QString &name, int type)
 {
+    if (type == 1 && isCleanFileName(name))
+        return name;
     QString text = name;
     text.replace(QLatin1Char('/'), QLatin1Char(' '));
     removeCharacters(text, u"\\\r\n\t\f\u00A0\u00AD\u2028\u2029\uFFFD");

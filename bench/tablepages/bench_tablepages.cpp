@@ -25,20 +25,25 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
 
 namespace {
 
+// Runs the event loop until `done` holds, sleeping while nothing comes (the pages' threads report through events);
+// a tick every 10 ms looks again in case a state changes without one.
 bool waitFor(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(10);
     while (!done()) {
         if (clock.elapsed() > 3600 * 1000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

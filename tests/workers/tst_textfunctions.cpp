@@ -83,6 +83,20 @@ private slots:
         QTest::newRow("file: cut to 230") << QString(300, QLatin1Char('f')) << 1 << QString(230, QLatin1Char('f'));
         // Linux allows 255 bytes per name: 230 Chinese characters would be 690.
         QTest::newRow("file: cut by UTF-8 bytes") << QString(100, QChar(0x8868)) << 1 << QString(76, QChar(0x8868));
+        // Names clean already come back as they are; one blank too many, a blank at an end or a byte too many not.
+        QTest::newRow("file: clean name kept") << QString::fromUtf8("部门 1.2(副本)") << 1
+                                               << QString::fromUtf8("部门 1.2(副本)");
+        QTest::newRow("file: blanks collapsed") << " a  b " << 1 << "a b";
+        QTest::newRow("file: control character kept") << QStringLiteral("a\x01" "b") << 1 << QStringLiteral("a\x01" "b");
+        QTest::newRow("file: 76 Chinese kept") << QString(76, QChar(0x8868)) << 1 << QString(76, QChar(0x8868));
+        QTest::newRow("file: 77 Chinese cut") << QString(77, QChar(0x8868)) << 1 << QString(76, QChar(0x8868));
+        QTest::newRow("file: 230 kept") << QString(230, QLatin1Char('f')) << 1 << QString(230, QLatin1Char('f'));
+        QTest::newRow("file: 228 and two-byte letters cut by bytes")
+            << QString(228, QLatin1Char('f')) + QString(2, QChar(0x00E9)) << 1
+            << QString(228, QLatin1Char('f')) + QChar(0x00E9);
+        QTest::newRow("file: pair kept") << QString::fromUtf8("a😀") << 1 << QString::fromUtf8("a😀");
+        QTest::newRow("file: dot kept in a name") << ".x" << 1 << ".x";
+        QTest::newRow("file: a lone dot names the folder") << "." << 1 << "工作簿";
         QTest::newRow("sheet: no half surrogate pair")
             << QString(30, QLatin1Char('s')) + QString::fromUtf8("😀") << 2 << QString(30, QLatin1Char('s'));
     }

@@ -85,6 +85,20 @@ private:
 
 QString CreateDir::cleanPath(const QString &cell)
 {
+    // A cell whose levels are clean already (no "\\", no empty level, none named 工作簿) stands as it is.
+    if (!cell.contains(QLatin1Char('\\'))) {
+        bool clean = true;
+        for (int from = 0; clean;) {
+            const int slash = cell.indexOf(QLatin1Char('/'), from);
+            const QString level = cell.mid(from, slash < 0 ? -1 : slash - from);
+            clean = !level.isEmpty() && level != QStringLiteral("工作簿") && validName(level, 1) == level;
+            if (slash < 0)
+                break;
+            from = slash + 1;
+        }
+        if (clean)
+            return cell;
+    }
     QString text = cell;
     text.replace(QLatin1Char('\\'), QLatin1Char('/'));
     text.replace(QStringLiteral("//"), QStringLiteral("/"));
@@ -113,8 +127,12 @@ void CreateDir::slotOnPushButtonExportClicked()
             const QString path = text.isEmpty() ? QString() : cleanPath(text);
             if (path.isEmpty())
                 continue;
-            model->swapRowItems(kept, row);
-            model->setData(kept, 0, path, Qt::EditRole);
+            if (kept != row)
+                model->swapRowItems(kept, row);
+            // A cell already holding that text is left as it is.
+            const QVariant held = model->data(kept, 0, Qt::EditRole);
+            if (held.userType() != QMetaType::QString || held.toString() != path)
+                model->setData(kept, 0, path, Qt::EditRole);
             ++kept;
         }
         if (kept < rows)
