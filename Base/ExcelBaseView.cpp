@@ -316,6 +316,7 @@ void fillStagedRows(GridStore *grid, std::vector<StagedBlock> &blocks, int colum
                     | ((marks & StagedHiddenColumn) ? GridCell::HiddenColumn : 0);
             }
         }
+        grid->squeezeTexts(first, count);
         block = StagedBlock();
         first += count;
         // What the moved blocks held goes back as the cells take theirs.

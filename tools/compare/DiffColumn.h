@@ -114,8 +114,15 @@ private:
     void markRow(QAbstractItemModel *model, int row, bool firstColumns);
     // "表1有，表2没有" (table1) or "表1没有，表2有".
     void markMissingRows(bool table1);
+    // The cells of some columns grouped by value: a number per cell (row by row, the columns in their order), the
+    // groups numbered in first-seen order of their normalised values, and the cells each group has. A number per
+    // cell instead of a list per value: a column of distinct values has as many groups as cells.
+    struct CellGroups
+    {
+        QVector<int> places;
+        QVector<int> counts;
+    };
     // Marks every cell of the groups of two cells or more; the number of such groups, their cells in `cells`.
-    int markRepeats(QAbstractItemModel *model, const QList<QVector<QPair<int, int>>> &groups, int *cells);
-    // Groups the cells in first-seen order of their normalised values; a group per value, its cells in order.
-    QList<QVector<QPair<int, int>>> groupCells(QAbstractItemModel *model, const QList<int> &columns) const;
+    int markRepeats(QAbstractItemModel *model, const QList<int> &columns, const CellGroups &groups, int *cells);
+    CellGroups groupCells(QAbstractItemModel *model, const QList<int> &columns) const;
 };

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -555,13 +556,14 @@ void DiffColumn::reportSameRows(const RowGroups &found)
     report->show();
 }
 
-QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model, const QList<int> &columns) const
+DiffColumn::CellGroups DiffColumn::groupCells(QAbstractItemModel *model, const QList<int> &columns) const
 {
-    QList<QVector<QPair<int, int>>> groups;
+    CellGroups groups;
     const auto *grid = qobject_cast<const GridStore *>(model);
     if (!grid)
         return groups;
     const int rows = grid->rowCount();
+    groups.places.reserve(int(qMin<qint64>(qint64(rows) * columns.size(), std::numeric_limits<int>::max() / 8)));
     KeyNumbers<CellKey> keys;
     for (int row = 0; row < rows; ++row) {
         if (!step())
@@ -569,26 +571,30 @@ QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model
         for (int col : columns) {
             const CellKey key = groupingKey(diffInfo, cellValue(grid, row, col));
             const int place = keys.number(key, hashOf(key));
-            if (place == groups.size())
-                groups.append(QVector<QPair<int, int>>());
-            groups[place].append({row, col});
+            if (place == groups.counts.size())
+                groups.counts.append(0);
+            ++groups.counts[place];
+            groups.places.append(place);
         }
     }
     return groups;
 }
 
-int DiffColumn::markRepeats(QAbstractItemModel *model, const QList<QVector<QPair<int, int>>> &groups, int *cells)
+int DiffColumn::markRepeats(QAbstractItemModel *model, const QList<int> &columns, const CellGroups &groups, int *cells)
 {
     int values = 0;
     *cells = 0;
+    for (int count : groups.counts) {
+        if (count >= 2) {
+            ++values;
+            *cells += count;
+        }
+    }
     const GridStore::ChangeBatch batch(model);
-    for (const auto &group : groups) {
-        if (group.size() < 2)
-            continue;
-        ++values;
-        *cells += group.size();
-        for (const auto &cell : group)
-            model->setData(model->index(cell.first, cell.second), markBrush(), Qt::BackgroundRole);
+    const int width = columns.size();
+    for (int i = 0; i < groups.places.size(); ++i) {
+        if (groups.counts.at(groups.places.at(i)) >= 2)
+            model->setData(model->index(i / width, columns.at(i % width)), markBrush(), Qt::BackgroundRole);
     }
     return values;
 }
@@ -597,12 +603,12 @@ void DiffColumn::findRepeats(QAbstractItemModel *model, const QList<int> &column
                              const std::function<QString(int values, int cells)> &message)
 {
     clearModelColors(model);
-    auto groups = std::make_shared<QList<QVector<QPair<int, int>>>>();
+    auto groups = std::make_shared<CellGroups>();
     runOffThread(
         model->rowCount(), [this, groups, model, columns] { *groups = groupCells(model, columns); },
-        [this, groups, model, message] {
+        [this, groups, model, columns, message] {
             int cells = 0;
-            const int values = markRepeats(model, *groups, &cells);
+            const int values = markRepeats(model, columns, *groups, &cells);
             Prompt::information(this, QStringLiteral("提示"), message(values, cells));
         });
 }

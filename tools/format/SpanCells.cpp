@@ -218,9 +218,9 @@ void SpanCells::mergeReferenceColumn()
 
 void SpanCells::mergeByReference(int column)
 {
-    const QList<QVector<int>> runs = referenceRuns;
+    const QVector<std::array<int, 2>> runs = referenceRuns;
     bool asked = false;
-    for (const QVector<int> &run : runs) {
+    for (const std::array<int, 2> &run : runs) {
         const int first = run.at(0);
         const int last = run.at(1);
         int runStart = first;
@@ -300,7 +300,8 @@ void SpanCells::exportWithAllSpans()
     // The spans are the view's, read here; the rest is written and saved on the loader's thread, the table
     // resting meanwhile.
     const GridStore *table = model;
-    const QList<QRect> spans = viewSpans(tableView, model->rowCount(), model->columnCount());
+    // Held side by side: a list would hold each of many spans in a block of its own.
+    const QVector<QRect> spans = viewSpans(tableView, model->rowCount(), model->columnCount()).toVector();
     m_run->startExport(
         doc, [table, spans](SheetDoc *written, TableRun::Steps &steps) {
             return writeTableWithSpans(table, spans, written, steps);
@@ -310,7 +311,7 @@ void SpanCells::exportWithAllSpans()
         });
 }
 
-bool SpanCells::writeTableWithSpans(const GridStore *grid, QList<QRect> spans, SheetDoc *doc,
+bool SpanCells::writeTableWithSpans(const GridStore *grid, QVector<QRect> spans, SheetDoc *doc,
                                     TableRun::Steps &steps)
 {
     Xlsx::Worksheet *sheet = doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr;
@@ -331,15 +332,16 @@ bool SpanCells::writeTableWithSpans(const GridStore *grid, QList<QRect> spans, S
             return false;
     }
     sheet->setRowHeight(1, 20);
-    // Every span of the view, column by column; per column, the spans that cover it, top to bottom.
+    // Every span of the view, column by column; per column, the spans that cover it (by their place in `spans`),
+    // top to bottom.
     std::stable_sort(spans.begin(), spans.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
-    QVector<QVector<QRect>> covering(columns);
-    for (const QRect &span : qAsConst(spans)) {
-        for (int c = span.left(); c <= span.right() && c < columns; ++c)
-            covering[c].append(span);
+    QVector<QVector<int>> covering(columns);
+    for (int i = 0; i < spans.size(); ++i) {
+        for (int c = spans.at(i).left(); c <= spans.at(i).right() && c < columns; ++c)
+            covering[c].append(i);
     }
-    for (QVector<QRect> &list : covering)
-        std::sort(list.begin(), list.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+    for (QVector<int> &list : covering)
+        std::sort(list.begin(), list.end(), [&spans](int a, int b) { return spans.at(a).top() < spans.at(b).top(); });
     QVector<int> nextSpan(columns, 0);
     // The rows go straight into the sheet's saved form: a large table is never held a second time as the sheet's
     // cells. One format per look and kind of value. A cell a merged range covers (all but its top-left one) is
@@ -365,14 +367,16 @@ bool SpanCells::writeTableWithSpans(const GridStore *grid, QList<QRect> spans, S
                     hiddenRow = hiddenRow || (cell->hiddenLines & GridCell::HiddenRow);
                     hiddenColumns[c] = hiddenColumns.at(c) || (cell->hiddenLines & GridCell::HiddenColumn);
                 }
-                const QVector<QRect> &over = covering.at(c);
+                const QVector<int> &over = covering.at(c);
                 int &next = nextSpan[c];
-                while (next < over.size() && over.at(next).bottom() < r)
+                while (next < over.size() && spans.at(over.at(next)).bottom() < r)
                     ++next;
-                if (next < over.size() && over.at(next).top() <= r
-                    && (r > over.at(next).top() || c > over.at(next).left())) {
-                    writer.write(c + 1, QVariant(), formatAt(over.at(next).top(), over.at(next).left()));
-                    continue;
+                if (next < over.size()) {
+                    const QRect &span = spans.at(over.at(next));
+                    if (span.top() <= r && (r > span.top() || c > span.left())) {
+                        writer.write(c + 1, QVariant(), formatAt(span.top(), span.left()));
+                        continue;
+                    }
                 }
                 if (!cell) {
                     writer.write(c + 1, QVariant(), doc->m_bodyFormat);
@@ -393,9 +397,8 @@ bool SpanCells::writeTableWithSpans(const GridStore *grid, QList<QRect> spans, S
         if (hiddenColumns.at(c))
             sheet->setColumnHidden(c + 1, true);
     }
-    QList<Xlsx::CellRange> ranges;
-    ranges.reserve(spans.size());
+    // Range by range: a list of them would hold each in a block of its own beside the sheet's.
     for (const QRect &span : qAsConst(spans))
-        ranges.append(Xlsx::CellRange(span.y() + 2, span.x() + 1, span.y() + span.height() + 1, span.x() + span.width()));
-    return ranges.isEmpty() || doc->mergeCells(ranges);
+        doc->mergeCells(Xlsx::CellRange(span.y() + 2, span.x() + 1, span.y() + span.height() + 1, span.x() + span.width()));
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QVector>
 
+#include <array>
 #include <functional>
 
 class GridStore;
@@ -32,7 +33,8 @@ public:
     void mergeByReference(int column);
 
     QVector<int> mergedColumns;
-    QList<QVector<int>> referenceRuns;
+    // The runs of the reference column, first and last row each.
+    QVector<std::array<int, 2>> referenceRuns;
 
 public slots:
     void slotOnHeadViewMenu(QPoint pos) override;
@@ -54,7 +56,7 @@ private:
     void exportWithAllSpans();
     // Writes `grid` with its merged ranges `spans` (view spans) into the open sheet of `doc`; false when that
     // failed or the user cancelled.
-    static bool writeTableWithSpans(const GridStore *grid, QList<QRect> spans, SheetDoc *doc,
+    static bool writeTableWithSpans(const GridStore *grid, QVector<QRect> spans, SheetDoc *doc,
                                     TableRun::Steps &steps);
 
     TableRun *m_run = nullptr;

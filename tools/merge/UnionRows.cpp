@@ -18,6 +18,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,63 @@ struct Conversion
     int emptyKeyRow = -1;
 };
 
+// The rows of each key text, in order of first appearance: group g's key is keys[g], its rows in table order are
+// members[first[g]] .. members[first[g + 1] - 1]. Four bytes a row and a text a group, with no list per group.
+struct KeyGroups
+{
+    QVector<QString> keys;
+    QVector<int> first;
+    QVector<int> members;
+    int largest = 0;
+};
+
+// The key groups of `source`'s first column; false when stopped or at the first empty key (its row in `out`).
+bool groupKeys(const GridStore &source, KeyGroups &groups, Conversion &out, TableRun::Steps &steps)
+{
+    const int rows = source.rowCount();
+    QVector<int> groupOfRow(rows);
+    {
+        // Open addressing over the group numbers, at most half full.
+        int size = 16;
+        while (size < 2 * rows)
+            size *= 2;
+        std::vector<int> seats(std::size_t(size), -1);
+        const uint mask = uint(size - 1);
+        for (int r = 0; r < rows; ++r) {
+            if ((r & 0x3FF) == 0 && !steps.at(r))
+                return false;
+            const QString key = source.data(r, 0, Qt::DisplayRole).toString();
+            if (key.isEmpty()) {
+                out.emptyKeyRow = r;
+                return false;
+            }
+            uint at = qHash(key) & mask;
+            while (seats[at] >= 0 && groups.keys.at(seats[at]) != key)
+                at = (at + 1) & mask;
+            if (seats[at] < 0) {
+                seats[at] = groups.keys.size();
+                groups.keys.append(key);
+            }
+            groupOfRow[r] = seats[at];
+        }
+    }
+    groups.keys.squeeze();
+    // The rows of each group side by side, by counting.
+    const int count = groups.keys.size();
+    groups.first.fill(0, count + 1);
+    for (int g : qAsConst(groupOfRow))
+        ++groups.first[g + 1];
+    for (int g = 0; g < count; ++g) {
+        groups.largest = qMax(groups.largest, groups.first.at(g + 1));
+        groups.first[g + 1] += groups.first.at(g);
+    }
+    groups.members.resize(rows);
+    QVector<int> next = groups.first;
+    for (int r = 0; r < rows; ++r)
+        groups.members[next[groupOfRow.at(r)]++] = r;
+    return true;
+}
+
 // Equal key texts form one group wherever they stand, in order of first appearance; each group lists its rows in
 // table order. The group's row takes the key, the kept columns of its first row, and the marked columns of every
 // member side by side.
@@ -68,30 +126,11 @@ void convertRows(const GridStore &source, const QString &keyTitle, const QVector
 {
     const int rows = source.rowCount();
     steps.setTotal(qint64(rows) * 2);
-    QHash<QString, int> groupOf;
-    QStringList keys;
-    QVector<QVector<int>> members;
-    int largest = 0;
-    for (int r = 0; r < rows; ++r) {
-        if ((r & 0x3FF) == 0 && !steps.at(r))
-            return;
-        const QString key = source.data(r, 0, Qt::DisplayRole).toString();
-        if (key.isEmpty()) {
-            out.emptyKeyRow = r;
-            return;
-        }
-        auto found = groupOf.constFind(key);
-        if (found == groupOf.constEnd()) {
-            groupOf.insert(key, keys.size());
-            keys.append(key);
-            members.append(QVector<int>{r});
-        } else {
-            members[found.value()].append(r);
-            largest = qMax(largest, int(members.at(found.value()).size()));
-        }
-    }
-    largest = qMax(largest, rows > 0 ? 1 : 0);
-    const int groups = keys.size();
+    KeyGroups groupsOf;
+    if (!groupKeys(source, groupsOf, out, steps))
+        return;
+    const int largest = qMax(groupsOf.largest, rows > 0 ? 1 : 0);
+    const int groups = groupsOf.keys.size();
     const int t = marked.size();
     const int d = kept.size() + 1;
     GridStore &table = *out.table;
@@ -115,18 +154,19 @@ void convertRows(const GridStore &source, const QString &keyTitle, const QVector
     for (int g = 0; g < groups; ++g) {
         if ((g & 0x3FF) == 0 && !steps.at(qint64(rows) + qint64(g) * rows / qMax(groups, 1)))
             return;
-        const QVector<int> &rowsOfGroup = members.at(g);
+        const int begin = groupsOf.first.at(g);
+        const int firstRow = groupsOf.members.at(begin);
         if (GridCell *cell = table.item(g, 0)) {
             // The key is its text, shown in the font of its first row.
-            cell->value = keys.at(g);
-            if (const GridCell *origin = source.item(rowsOfGroup.first(), 0))
+            cell->value = groupsOf.keys.at(g);
+            if (const GridCell *origin = source.item(firstRow, 0))
                 cell->setFont(origin->font());
         }
         for (int j = 0; j < kept.size(); ++j)
-            put(g, j + 1, rowsOfGroup.first(), kept.at(j));
-        for (int m = 0; m < rowsOfGroup.size(); ++m) {
+            put(g, j + 1, firstRow, kept.at(j));
+        for (int m = 0; m < groupsOf.first.at(g + 1) - begin; ++m) {
             for (int l = 0; l < t; ++l)
-                put(g, d + m * t + l, rowsOfGroup.at(m), marked.at(l));
+                put(g, d + m * t + l, groupsOf.members.at(begin + m), marked.at(l));
         }
     }
     steps.at(qint64(rows) * 2);

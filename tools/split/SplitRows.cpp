@@ -21,15 +21,37 @@
 namespace {
 
 // A split on its way: the shown table, taken out of the view while the loader's thread splits it in place, and
-// per source row its first new row and the first piece of its text (written into the row on the window's thread
-// as the split is shown: until then the table can be put back as it was).
+// per source row its first new row and whether its text gives pieces (the row's own text is cut to its first
+// piece on the window's thread as the split is shown: until then the table can be put back as it was).
 struct SplitResult
 {
     std::unique_ptr<GridStore> table;
     QVector<int> firstRow; // one more entry than source rows: the end
-    QVector<QString> firstPieces; // null where the row keeps its text
+    QVector<bool> pieced; // false where the row keeps its text
     bool complete = false;
 };
+
+// Cuts `text` to its first piece that is not empty, as split with Qt::SkipEmptyParts gives it, in its own block
+// where no other value shares it (the pieces of many rows are never held beside their texts); `separator` is not
+// empty. Empty when there is none.
+void keepFirstPiece(QString &text, const QString &separator)
+{
+    int from = 0;
+    for (;;) {
+        const int at = text.indexOf(separator, from, Qt::CaseSensitive);
+        const int end = at < 0 ? text.size() : at;
+        if (end > from) {
+            text.truncate(end);
+            text.remove(0, from);
+            return;
+        }
+        if (at < 0) {
+            text.clear();
+            return;
+        }
+        from = at + separator.size();
+    }
+}
 
 // The view's spans and row heights, read on the window's thread before the split. Imports give them to tables
 // below the style limit only, so larger tables are not walked.
@@ -53,7 +75,7 @@ ViewLines readViewLines(const QTableView *view, int rows, int columns)
 
 // Splits the table in place: each source row once per piece of its text in `column` (a row whose text gives no
 // piece stays as it is), every cell copied whole, the piece written into the split column as a plain text; the
-// rows themselves keep their text until the split is shown (SplitResult::firstPieces). Cancelled, the table is as
+// rows themselves keep their text until the split is shown (SplitResult::pieced). Cancelled, the table is as
 // it was.
 void buildSplit(int column, const QString &separator, SplitResult &result, TableRun::Steps &steps)
 {
@@ -66,15 +88,14 @@ void buildSplit(int column, const QString &separator, SplitResult &result, Table
     };
     QVector<int> counts(rows);
     result.firstRow.resize(rows + 1);
-    result.firstPieces.resize(rows);
+    result.pieced.resize(rows);
     int total = 0;
     for (int r = 0; r < rows; ++r) {
         if ((r & 0x3FF) == 0 && !steps.at(r))
             return;
         const QStringList parts = piecesOf(table.item(r, column));
         counts[r] = qMax(1, int(parts.size()));
-        if (!parts.isEmpty())
-            result.firstPieces[r] = parts.constFirst();
+        result.pieced[r] = !parts.isEmpty();
         result.firstRow[r] = total;
         total += counts.at(r);
     }
@@ -185,18 +206,25 @@ void SplitRows::splitColumn(int column)
     model->setHeadList(heads);
     // The status tells what runs and how it ended, also while the page waits for the split.
     labelMessage->setText(QStringLiteral("正在拆分：") + columnName);
-    const auto show = [this, result, lines, column, columnName, rowsBefore] {
+    const auto show = [this, result, lines, column, columnName, rowsBefore, separator] {
         GridStore &table = *result->table;
         const QVector<int> &first = result->firstRow;
-        for (int r = 0; r < result->firstPieces.size(); ++r) {
-            if (result->firstPieces.at(r).isNull())
+        for (int r = 0; r < result->pieced.size(); ++r) {
+            if (!result->pieced.at(r))
                 continue;
             if (GridCell *cell = table.item(first.at(r), column)) {
-                cell->value = result->firstPieces.at(r);
+                // The piece is a plain text, whatever the value was.
+                if (cell->value.userType() == QMetaType::QString) {
+                    keepFirstPiece(*static_cast<QString *>(cell->value.data()), separator);
+                } else {
+                    QString text = cell->value.toString();
+                    keepFirstPiece(text, separator);
+                    cell->value = text;
+                }
                 cell->error = false;
             }
         }
-        result->firstPieces = QVector<QString>();
+        result->pieced = QVector<bool>();
         labelMessage->setText(QStringLiteral("拆分完成：【%1】%2行拆为%3行")
                                   .arg(columnName)
                                   .arg(rowsBefore)

@@ -177,6 +177,10 @@ public:
     // Makes the cells of those rows first .. first + count - 1 that have none, as setRowCount makes them.
     void makeRows(int first, int count);
     void setColumnCount(int count);
+    // Gives each text of rows first .. first + count - 1 that holds spare room and shares its block with no other
+    // value a block of its exact size (a reader sizes a text for the longest text its bytes could make). For a
+    // loader, once it has filled those rows. The values stay equal, texts included.
+    void squeezeTexts(int first, int count);
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool insertColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;
     // Inserts one column at `column` as insertColumns(column, 1) does, and lets `fill` set up each new cell (with

@@ -392,10 +392,10 @@ void GridStore::swapContents(GridStore &other)
 
 GridStore::Row GridStore::newRow(CellMaker &maker) const
 {
-    // Room for two more cells: the column operations insert their results next to their source, and a row
-    // with room takes the new cell in place instead of being copied to a larger block.
+    // No spare room: a table holds many rows and few changes of shape; a column operation makes each row's
+    // list anew at its new size.
     Row row;
-    row.reserve(header.size() + 2);
+    row.reserve(header.size());
     for (int i = 0; i < header.size(); ++i)
         row.append(maker.make(checkable));
     return row;

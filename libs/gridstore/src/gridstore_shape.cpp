@@ -1,15 +1,25 @@
 #include "GridStore.h"
 #include "gridstore_rows.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
-// About the heap memory `count` new rows of `columns` cells take beside their cells: the row lists (room for two
-// more cells each, see newRow), with the allocator's own word, and the table's list of rows growing by them.
+// `row` with `count` null cells put in at `column`, in a list of its new size: rows keep no spare room.
+void widen(QVector<GridCell *> &row, int column, int count)
+{
+    QVector<GridCell *> wider(row.size() + count);
+    std::copy(row.cbegin(), row.cbegin() + column, wider.begin());
+    std::copy(row.cbegin() + column, row.cend(), wider.begin() + column + count);
+    row.swap(wider);
+}
+
+// About the heap memory `count` new rows of `columns` cells take beside their cells: the row lists, with the
+// allocator's own word, and the table's list of rows growing by them.
 qint64 newRowsBytes(int count, int columns)
 {
-    const qint64 list = (qint64(sizeof(QArrayData)) + qint64(sizeof(GridCell *)) * (columns + 2) + 8 + 15) / 16 * 16;
+    const qint64 list = (qint64(sizeof(QArrayData)) + qint64(sizeof(GridCell *)) * columns + 8 + 15) / 16 * 16;
     return qint64(count) * (list + qint64(sizeof(QVector<GridCell *>)));
 }
 
@@ -73,6 +83,24 @@ void GridStore::makeRows(int first, int count)
     }
 }
 
+void GridStore::squeezeTexts(int first, int count)
+{
+    first = qMax(first, 0);
+    const int end = int(qMin<qint64>(qint64(first) + qMax(count, 0), rows.size()));
+    for (int r = first; r < end; ++r) {
+        if (r + 8 < end)
+            prefetchGridRow(rows, r + 8);
+        for (GridCell *cell : qAsConst(rows.at(r))) {
+            if (cell->value.userType() != QMetaType::QString)
+                continue;
+            // In place: a text never leaves its variant here, so its type stays what it was.
+            auto *text = static_cast<QString *>(cell->value.data());
+            if (text->isDetached() && text->capacity() > text->size())
+                *text = QString(text->constData(), text->size());
+        }
+    }
+}
+
 void GridStore::setColumnCount(int count)
 {
     announceGathered();
@@ -87,6 +115,7 @@ void GridStore::setColumnCount(int count)
         for (Row &row : rows) {
             qDeleteAll(row.begin() + count, row.end());
             row.resize(count);
+            row.squeeze();
         }
         endRemoveColumns();
     } else {
@@ -133,7 +162,7 @@ bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
     for (int r = 0; r < rows.size(); ++r) {
         prefetchGridList(rows, r + 8);
         Row &row = rows[r];
-        row.insert(column, count, nullptr);
+        widen(row, column, count);
         for (int c = column; c < column + count; ++c)
             row[c] = maker.make(checkable);
     }
@@ -153,7 +182,8 @@ bool GridStore::insertColumnWith(int column, const std::function<void(int row, G
     for (int r = 0; r < rows.size(); ++r) {
         prefetchGridList(rows, r + 8);
         GridCell *cell = maker.make(checkable);
-        rows[r].insert(column, cell);
+        widen(rows[r], column, 1);
+        rows[r][column] = cell;
         fill(r, *cell);
     }
     endInsertColumns();
@@ -182,6 +212,7 @@ bool GridStore::removeColumns(int column, int count, const QModelIndex &parent)
     for (Row &row : rows) {
         qDeleteAll(row.begin() + column, row.begin() + column + count);
         row.remove(column, count);
+        row.squeeze();
     }
     endRemoveColumns();
     // Rows cannot exist without columns. Their removal is announced as well, so that views and
@@ -357,7 +388,7 @@ bool GridStore::repeatRows(const QVector<int> &counts, const std::function<bool(
             for (int k = 1; k < made; ++k) {
                 const Row &source = grown.at(first);
                 Row copy;
-                copy.reserve(source.size() + 2);
+                copy.reserve(source.size());
                 for (const GridCell *cell : source) {
                     GridCell *twin = maker.make(checkable);
                     *twin = *cell;

@@ -44,6 +44,7 @@ private slots:
     void cellsOfLargeTablesStayApart();
     void cellsOfEveryShapeChangeStayApart_data();
     void cellsOfEveryShapeChangeStayApart();
+    void squeezedTextsKeepTheirValues();
 };
 
 void TestGridCells::emptyModel()
@@ -777,6 +778,81 @@ void TestGridCells::cellsOfEveryShapeChangeStayApart()
     }
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
+
+namespace {
+
+// A text whose block has room to spare, as a reader's is (sized by its UTF-8 bytes).
+QString roomyText(const QString &text)
+{
+    QString roomy;
+    roomy.reserve(text.toUtf8().size() + 8);
+    roomy.append(text);
+    return roomy;
+}
+
+} // namespace
+
+// Texts of a loaded table come to their exact size; every value keeps its type and content through every later
+// change, and a text shared with a value outside the table stays shared (a copy would take more room).
+void TestGridCells::squeezedTextsKeepTheirValues()
+{
+    const QString shared = roomyText(QStringLiteral("共用的文字"));
+    const QVariantList values = {QStringLiteral("00123"), QStringLiteral("110101199001011234"),
+                                 QStringLiteral("员工12;员工13"), shared, QStringLiteral("常量"), QString(), 123.0, true,
+                                 QStringLiteral("#N/A"), QVariant(), 42, qlonglong(123456789012345678)};
+    WatchedGrid grid;
+    grid.fill({QStringLiteral("a"), QStringLiteral("b")});
+    grid.model.setRowCount(values.size());
+    for (int r = 0; r < values.size(); ++r) {
+        // The table's own texts, with room to spare (the fourth shares its block, the fifth is a constant's).
+        const bool own = values.at(r).userType() == QMetaType::QString && r != 3 && r != 4;
+        grid.model.item(r, 0)->value = own ? QVariant(roomyText(values.at(r).toString())) : values.at(r);
+        grid.model.item(r, 1)->value = r;
+    }
+    grid.model.item(8, 0)->error = true;
+    grid.log.clear();
+    // Rows outside the range stay as they are.
+    grid.model.squeezeTexts(0, 1);
+    QVERIFY(static_cast<const QString *>(grid.model.item(1, 0)->value.constData())->capacity() > 18);
+    grid.model.squeezeTexts(-5, 1000);
+    for (int r = 0; r < values.size(); ++r) {
+        const QVariant &value = grid.model.item(r, 0)->value;
+        QCOMPARE(value.userType(), values.at(r).userType());
+        QCOMPARE(value, values.at(r));
+        if (value.userType() == QMetaType::QString && r != 3 && r != 4) {
+            const auto *text = static_cast<const QString *>(value.constData());
+            QVERIFY2(text->capacity() <= text->size() || text->isNull(), qPrintable(text->toUtf8()));
+        }
+    }
+    QVERIFY(grid.model.item(8, 0)->error);
+    QCOMPARE(grid.model.data(8, 0, GridStore::ErrorValueRole).toBool(), true);
+    QVERIFY(static_cast<const QString *>(grid.model.item(3, 0)->value.constData())->isSharedWith(shared));
+    QVERIFY(grid.log.isEmpty()); // nothing a view shows changed
+
+    // The squeezed texts go on as any text: copied, sorted, written over, traded, repeated and cleared.
+    const QVariant copy = grid.model.item(0, 0)->value;
+    grid.model.setData(1, 0, QStringLiteral("替换"));
+    grid.model.sort(1, Qt::DescendingOrder);
+    QCOMPARE(grid.model.data(values.size() - 1, 0).toString(), QStringLiteral("00123"));
+    QCOMPARE(grid.model.data(values.size() - 2, 0).toString(), QStringLiteral("替换"));
+    GridStore other;
+    grid.model.swapContents(other);
+    QCOMPARE(other.rowCount(), values.size());
+    QVector<int> counts(values.size(), 1);
+    counts[values.size() - 3] = 3;
+    QVERIFY(other.repeatRows(counts, {}, {}));
+    for (int r = values.size() - 3; r < values.size(); ++r)
+        QCOMPARE(other.data(r, 0).toString(), QStringLiteral("员工12;员工13"));
+    QCOMPARE(other.data(values.size(), 0).toString(), QStringLiteral("替换"));
+    other.squeezeTexts(0, other.rowCount());
+    // A cell written after the squeeze is a cell as any other.
+    other.item(0, 0)->value = roomyText(QStringLiteral("新写的"));
+    QCOMPARE(other.data(0, 0).toString(), QStringLiteral("新写的"));
+    other.clear();
+    QCOMPARE(copy.toString(), QStringLiteral("00123"));
+    QCOMPARE(copy.userType(), int(QMetaType::QString));
+}
+
 
 QTEST_GUILESS_MAIN(TestGridCells)
 #include "tst_gridcells.moc"

@@ -77,6 +77,7 @@ private slots:
     void headerMenu();
     void separators_data();
     void separators();
+    void sharedTextsSplitApart();
     void rowsRepeatTheirCellsAndStyles();
     void exportKeepsNumberFormats();
     void largeTableWaitsAndExport();
@@ -160,6 +161,23 @@ void SplitRowsTest::separators()
     QCOMPARE(columnTexts(page->model, 0), keys);
     if (pieces.size() == 1 && cell.type() == QVariant::Double && typed == QStringLiteral(","))
         QCOMPARE(page->model->data(0, 1, Qt::EditRole).type(), QVariant::String);
+}
+
+// A row's own text is cut to its first piece as the split is shown: a text other rows and other holders share
+// stays whole for them.
+void SplitRowsTest::sharedTextsSplitApart()
+{
+    const QString shared = QStringLiteral(";;甲;乙");
+    fillModel(page->model, {"k", "v"},
+              {{QStringLiteral("1"), shared}, {QStringLiteral("2"), shared}, {QStringLiteral("3"), QStringLiteral("丙;")}});
+    // The third row's text is its row's alone.
+    page->model->item(2, 1)->value = QString(QStringLiteral("丙;"));
+    page->tableView->show();
+    splitWith(1, QStringLiteral(";"));
+    QCOMPARE(columnTexts(page->model, 1), (QStringList{"甲", "乙", "甲", "乙", "丙"}));
+    QCOMPARE(columnTexts(page->model, 0), (QStringList{"1", "1", "2", "2", "3"}));
+    QCOMPARE(page->model->data(0, 1, Qt::EditRole).userType(), int(QMetaType::QString));
+    QCOMPARE(shared, QStringLiteral(";;甲;乙"));
 }
 
 void SplitRowsTest::rowsRepeatTheirCellsAndStyles()
