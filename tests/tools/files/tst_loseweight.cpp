@@ -870,24 +870,29 @@ print(b.sheetnames, [c.value for c in b["Sheet2"][1]], b["Sheet1"].max_row)
     // cells below moves up with them; formulas that give "" leave an empty row once pasted as values.
     // Formulas without stored results, as a script saves them, keep their values in both modes: a COUNTIF, a
     // chain three deep, a text; one nothing can compute is named in the log, never emptied without a word.
+    // The unknown function reads a plain cell, or reads besides every kind of argument its own column.
     void formulasWithoutResults_data()
     {
         QTest::addColumn<QString>("office"); // empty: normal mode
-        QTest::newRow("normal") << QString();
-        QTest::newRow("Excel") << "Excel";
-        QTest::newRow("WPS") << "WPS";
+        QTest::addColumn<QString>("unknown"); // the formula of B3
+        for (const char *unknown : {"=NOSUCHFUNCTION(A1)", "=NOSUCH(1E5,true,$A$1,$A:B)"}) {
+            QTest::newRow(qPrintable(QStringLiteral("normal %1").arg(unknown))) << QString() << unknown;
+            QTest::newRow(qPrintable(QStringLiteral("Excel %1").arg(unknown))) << "Excel" << unknown;
+            QTest::newRow(qPrintable(QStringLiteral("WPS %1").arg(unknown))) << "WPS" << unknown;
+        }
     }
     void formulasWithoutResults()
     {
         TABULON_NEEDS_EVALUATOR({"=COUNTIF(A1:A3,\"x\")", "=TEXT(4.5,\"0.00\")"});
         QFETCH(QString, office);
+        QFETCH(QString, unknown);
         const QString a = m_in + "/公式.xlsx";
-        QVERIFY(makeBook(a, R"PY(
+        QVERIFY(makeBook(a, QStringLiteral(R"PY(
 for r, v in enumerate(["x", "y", "x"], start=1):
     ws.cell(r, 1, v)
 ws["B1"] = '=COUNTIF(A1:A3,"x")'; ws["C1"] = "=B1*2"; ws["D1"] = "=C1+1"; ws["E1"] = "=D1*10"
-ws["B2"] = '=UPPER(A2)&"-"&TEXT(4.5,"0.00")'; ws["B3"] = "=NOSUCHFUNCTION(A1)"
-)PY"));
+ws["B2"] = '=UPPER(A2)&"-"&TEXT(4.5,"0.00")'; ws["B3"] = "%1"
+)PY").arg(unknown)));
         QStringList warnings;
         QString target;
         if (office.isEmpty()) {
@@ -901,8 +906,9 @@ ws["B2"] = '=UPPER(A2)&"-"&TEXT(4.5,"0.00")'; ws["B3"] = "=NOSUCHFUNCTION(A1)"
             warnings = run.warnings;
             target = run.targets.first();
         }
-        QVERIFY2(warnings.filter(QStringLiteral("单元格B3的公式“=NOSUCHFUNCTION(A1)”没有保存的结果，也无法计算")).size() == 1,
+        QVERIFY2(warnings.filter(QStringLiteral("单元格B3的公式“%1”没有保存的结果，也无法计算").arg(unknown)).size() == 1,
                  qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.filter(QStringLiteral("循环引用")).isEmpty(), qPrintable(warnings.join('\n')));
         TABULON_PYTHON(read, QStringLiteral(R"(
 import sys, openpyxl
 s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
@@ -912,7 +918,7 @@ print([[c.value for c in row] for row in s.iter_rows()])
         // The normal-mode copy packs rows and columns, so the formula cannot go along; in place it stays.
         QCOMPARE(read.output.trimmed(), QStringLiteral("[['x', 2, 4, 5, 50], ['y', 'Y-4.50', None, None, None], "
                                                        "['x', %1, None, None, None]]")
-                                            .arg(office.isEmpty() ? "None" : "'=NOSUCHFUNCTION(A1)'"));
+                                            .arg(office.isEmpty() ? QStringLiteral("None") : "'" + unknown + "'"));
         TABULON_VERIFY_LINT(target);
     }
 
