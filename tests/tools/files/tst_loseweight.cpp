@@ -379,6 +379,94 @@ wb.save(sys.argv[1])
         QVERIFY(log.contains(QStringLiteral("完成：a.xlsx")));
     }
 
+    // An xls whose first tab is a chart sheet, followed by a hidden, a very hidden and a protected worksheet: each
+    // mode keeps every sheet's state and protection and the chart sheets in their places, the states read by
+    // openpyxl (xlsx) and xlrd (xls), the xls chart sheets and protection by the reader.
+    void xlsStatesAfterChartSheet_data()
+    {
+        QTest::addColumn<QString>("office"); // empty: normal mode
+        QTest::newRow("normal") << QString();
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+    void xlsStatesAfterChartSheet()
+    {
+        QFETCH(QString, office);
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {m_in, "--states"}).ok());
+        const QString input = m_in + QStringLiteral("/chartstates.xls");
+        QString target;
+        QStringList warnings;
+        if (office.isEmpty()) {
+            const NormalRun run = runNormal({input}, m_out);
+            QCOMPARE(run.errors, QStringList());
+            warnings = run.warnings;
+            target = m_out + QStringLiteral("/chartstates.xlsx");
+            TABULON_VERIFY_LINT(target);
+        } else {
+            const ComRun run = runCom(office, {input}, m_out);
+            QCOMPARE(run.errors, QStringList());
+            warnings = run.warnings;
+            target = run.targets.value(0);
+        }
+        // Tab by tab: "name state", a worksheet's protection hash after it, "chart" before a chart sheet.
+        QStringList tabs;
+        if (target.endsWith(QLatin1String(".xlsx"))) {
+            // openpyxl does not give a chart sheet its state: the workbook part does.
+            TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, zipfile, openpyxl
+import xml.etree.ElementTree as ET
+wb = openpyxl.load_workbook(sys.argv[1])
+states = {s.get("name"): s.get("state", "visible") for s in ET.fromstring(zipfile.ZipFile(sys.argv[1]).read(
+    "xl/workbook.xml")).iter() if s.get("sheetId")}
+for s in wb._sheets:
+    if isinstance(s, openpyxl.chartsheet.Chartsheet):
+        print("chart", s.title, states[s.title])
+    else:
+        print(s.title, s.sheet_state, *(["protected", s.protection.password] if s.protection.sheet else []))
+)"),
+                           {target});
+            tabs = read.output.trimmed().split(QLatin1Char('\n'));
+        } else {
+            const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(target).toStdString());
+            QVERIFY(book);
+            const auto state = [](Xls::SheetVisibility visibility) {
+                return visibility == Xls::SheetVisibility::Hidden       ? QStringLiteral("hidden")
+                    : visibility == Xls::SheetVisibility::VeryHidden ? QStringLiteral("veryHidden")
+                                                                      : QStringLiteral("visible");
+            };
+            const std::vector<Xls::ChartSheet> charts = book->chartSheets();
+            for (int k = 0; k <= book->sheetCount(); ++k) {
+                for (const Xls::ChartSheet &chart : charts)
+                    if (chart.after == k)
+                        tabs << QStringLiteral("chart %1 %2").arg(QString::fromStdString(chart.name), state(chart.visibility));
+                if (k == book->sheetCount())
+                    break;
+                const std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(k);
+                QVERIFY(sheet && sheet->parse() == Xls::ParseResult::Ok);
+                QString line = QString::fromStdString(book->sheetName(k)) + QLatin1Char(' ')
+                    + state(book->sheets()[size_t(k)].visibility);
+                if (sheet->protection().sheet)
+                    line += QStringLiteral(" protected ")
+                        + QString::number(sheet->protection().passwordHash, 16).rightJustified(4, QLatin1Char('0')).toUpper();
+                tabs << line;
+            }
+            TABULON_PYTHON(states, "import sys, xlrd\nprint(*[(s.name, s.visibility) for s in "
+                                   "xlrd.open_workbook(sys.argv[1]).sheets()])\n",
+                           {target});
+            QCOMPARE(states.output.trimmed(),
+                     QStringLiteral("('藏', 1) ('密', 2) ('护', 0) ('Data', 0) ('Plain', 0)"));
+        }
+        // The surface chart has no counterpart in an xlsx: normal mode names it.
+        QStringList expected{"chart 趋势 visible", "藏 hidden", "密 veryHidden", "护 visible protected CC1A",
+                             "Data visible",       "chart 柱形图 visible", "Plain visible", "chart 饼图 hidden",
+                             "chart 曲面 visible", "chart 面积 visible"};
+        if (office.isEmpty())
+            expected.removeAll(QStringLiteral("chart 曲面 visible"));
+        QCOMPARE(tabs, expected);
+        QCOMPARE(warnings, office.isEmpty() ? QStringList{"【chartstates.xls】的图表工作表【曲面】无法转换，已略过"}
+                                            : QStringList());
+    }
+
     // The trailing cells a file states beyond its data, and the sheets without content.
     void emptySheets()
     {
