@@ -113,7 +113,9 @@ QStringList objectsOf(const QString &path)
     if (!read.ok())
         return {read.errors};
     QStringList lines = read.output.trimmed().split(QLatin1Char('\n'));
+    // Quotes around a sheet name are optional where it needs none.
     lines.replaceInStrings(QStringLiteral("$"), QString());
+    lines.replaceInStrings(QStringLiteral("'"), QString());
     return lines;
 }
 
@@ -165,7 +167,9 @@ private slots:
                                  "隔行背景色"})
             for (const char *format : {"xlsx", "xls"})
                 for (const char *office : {"", "Excel", "WPS"})
-                    QTest::addRow("%s %s %s", tool, format, *office ? office : "normal") << tool << office << format;
+                    // Normal mode colours xlsx workbooks only.
+                    if (qstrcmp(tool, "隔行背景色") || qstrcmp(format, "xls") || *office)
+                        QTest::addRow("%s %s %s", tool, format, *office ? office : "normal") << tool << office << format;
     }
 
     void keepsWhatItDoesNotTouch()
@@ -180,13 +184,15 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(input).path()));
         QVERIFY(QFile::copy(xls ? m_xlsReport : m_report, input));
         const bool normal = office.isEmpty();
-        // Call mode writes an xls as xls.
-        QString target = folder + QStringLiteral("/report.") + (normal ? QStringLiteral("xlsx") : format);
+        // Call mode, and the tools working through the suite in either mode, write an xls as xls.
+        const bool suite = !normal || tool == QStringLiteral("批量插入行列") || tool == QStringLiteral("批量删除行列")
+            || tool == QStringLiteral("删除空白行列");
+        QString target = folder + QStringLiteral("/report.") + (suite ? format : QStringLiteral("xlsx"));
         const QStringList in{input}, out{target};
         const SheetFilterInfo data = sheetNamed(QStringLiteral("数据"));
         QStringList expected = xls ? m_xlsBefore : m_before;
         Outcome outcome;
-        if (tool == QLatin1String("批量修改表名")) {
+        if (tool == QStringLiteral("批量修改表名")) {
             // Every chart reading the renamed sheet reads it under its new name.
             RenameSheetInfo info;
             info.renameType = 2;
@@ -195,17 +201,17 @@ private slots:
             const auto call = [&](auto &worker) { worker.slotToRenameSheet(in, out, folder, false, info); };
             outcome = normal ? runTask<WorkerRenameSheetXlsx>(office, call) : runTask<WorkerRenameSheetCom>(office, call);
             expected.replaceInStrings(QStringLiteral("数据"), QStringLiteral("资料"));
-        } else if (tool == QLatin1String("批量删除工作表")) {
+        } else if (tool == QStringLiteral("批量删除工作表")) {
             const SheetFilterInfo filter = sheetNamed(QStringLiteral("明细"));
             const auto call = [&](auto &worker) { worker.slotToRemoveSheet(in, out, folder, false, filter); };
             outcome = normal ? runTask<WorkerRemoveSheetXlsx>(office, call) : runTask<WorkerRemoveSheetCom>(office, call);
             expected.removeLast();
-        } else if (tool == QLatin1String("批量取消隐藏")) {
+        } else if (tool == QStringLiteral("批量取消隐藏")) {
             const SheetFilterInfo filter = sheetNamed(QStringLiteral("藏"));
             const auto call = [&](auto &worker) { worker.slotToShowSheet(in, out, folder, false, filter); };
             outcome = normal ? runTask<WorkerShowSheetXlsx>(office, call) : runTask<WorkerShowSheetCom>(office, call);
             expected.replaceInStrings(QStringLiteral("藏 hidden"), QStringLiteral("藏 visible"));
-        } else if (tool == QLatin1String("批量插入行列")) {
+        } else if (tool == QStringLiteral("批量插入行列")) {
             // Two rows above the table: its notes and every chart reading it, on any sheet, move down with it.
             outcome = runTask<WorkerInsertCell>(office, [&](WorkerInsertCell &worker) {
                 worker.slotToInsertCell(in, out, folder, false, data, 1, 1, 2, QString(), false);
@@ -214,24 +220,28 @@ private slots:
             expected.replaceInStrings(QStringLiteral("!B2:B6"), QStringLiteral("!B4:B8"));
             expected.replaceInStrings(QStringLiteral("!A2:A6"), QStringLiteral("!A4:A8"));
             expected.replaceInStrings(QStringLiteral("!B1"), QStringLiteral("!B3"));
-        } else if (tool == QLatin1String("批量删除行列")) {
-            // An empty row between the table and the note beside it.
+        } else if (tool == QStringLiteral("批量删除行列")) {
+            // A row of the table: the note beside it moves up, every chart reading the table reads one row less.
             outcome = runTask<WorkerRemoveCell>(office, [&](WorkerRemoveCell &worker) {
-                worker.slotToRemoveCell(in, out, folder, false, data, rows(QStringLiteral("删除"), 8, 8));
+                worker.slotToRemoveCell(in, out, folder, false, data, rows(QStringLiteral("删除"), 4, 4));
             });
             expected.replaceInStrings(QStringLiteral("B2,E9"), QStringLiteral("B2,E8"));
-        } else if (tool == QLatin1String("批量显示行列")) {
-            const RowTeamRange shown = rows(QStringLiteral("取消隐藏"), 1, 10);
+            expected.replaceInStrings(QStringLiteral("!B2:B6"), QStringLiteral("!B2:B5"));
+            expected.replaceInStrings(QStringLiteral("!A2:A6"), QStringLiteral("!A2:A5"));
+        } else if (tool == QStringLiteral("批量显示行列")) {
+            const RowTeamRange shown = rows(QStringLiteral("取消隐藏"), 1, 6);
             const auto call = [&](auto &worker) { worker.slotToShowCell(in, out, folder, false, data, shown); };
             outcome = normal ? runTask<WorkerShowCellXlsx>(office, call) : runTask<WorkerShowCellCom>(office, call);
-        } else if (tool == QLatin1String("删除空白行列")) {
+        } else if (tool == QStringLiteral("删除空白行列")) {
             // Every sheet: 明细 ends in a formatted empty cell far off its data; the logo and the note beside the
-            // table of 数据 stand on lines holding no value.
+            // table of 数据 stand on lines holding no value. The note's row and column stay, the blank ones
+            // between go: it moves from E9 to C7.
             outcome = runTask<WorkerRemoveEmptyCom>(office, [&](WorkerRemoveEmptyCom &worker) {
                 worker.slotToRemoveEmpty(in, out, folder, false, SheetFilterInfo(),
                                          RemoveEmptyInfo{true, true, true, true});
             });
-        } else if (tool == QLatin1String("批量替换内容")) {
+            expected.replaceInStrings(QStringLiteral("B2,E9"), QStringLiteral("B2,C7"));
+        } else if (tool == QStringLiteral("批量替换内容")) {
             // Every sheet: the chart sheet has no cells to replace.
             const QList<Xlsx::CellRange> ranges{Xlsx::CellRange(1, 1, 20, 8)};
             const QList<QVariantList> pairs{{QStringLiteral("甲"), QStringLiteral("甲甲")}};
@@ -239,7 +249,7 @@ private slots:
                 worker.slotToReplaceCell(in, out, folder, false, SheetFilterInfo(), ranges, pairs, false);
             };
             outcome = normal ? runTask<WorkerReplaceXlsx>(office, call) : runTask<WorkerReplaceCom>(office, call);
-        } else if (tool == QLatin1String("批量添加合计")) {
+        } else if (tool == QStringLiteral("批量添加合计")) {
             AppendSumInfo info;
             info.firstRow = 2;
             StatInfo sum;
@@ -248,7 +258,7 @@ private slots:
             info.columnStats = {sum};
             const auto call = [&](auto &worker) { worker.slotToAppendSum(in, out, folder, false, data, info); };
             outcome = normal ? runTask<WorkerAppendSumXlsx>(office, call) : runTask<WorkerAppendSumCom>(office, call);
-        } else if (tool == QLatin1String("隔行背景色")) {
+        } else if (tool == QStringLiteral("隔行背景色")) {
             // In place, on 数据 below its head row.
             target = input;
             const TableStyle style = TableStyle::presets().value(0);
