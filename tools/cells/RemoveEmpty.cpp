@@ -7,12 +7,10 @@
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
-#include <xls.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
 #include <xlsxformulasources.h>
 #include <xlsxformulatext.h>
-#include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
@@ -110,26 +108,6 @@ ReferencedLines referencedLines(const Xlsx::Document &book, const QString &sheet
     }
     for (const Xlsx::DefinedNameInfo &name : Xlsx::definedNames(*workbook))
         addReferences(name.formula, false, sheetName, lines);
-    return lines;
-}
-
-// The rows and columns of the notes on the sheet open in `doc`: a note is the user's text, and a line holding one
-// is no blank line to delete with it.
-ReferencedLines notedLines(const SheetDoc &doc)
-{
-    ReferencedLines lines;
-    const auto add = [&lines](int row, int column) {
-        lines.rows.append({row, row});
-        lines.columns.append({column, column});
-    };
-    if (doc.m_xlsx) {
-        if (const Xlsx::Worksheet *sheet = doc.m_xlsx->currentWorksheet())
-            for (const Xlsx::Note &note : Xlsx::sheetNotes(sheet))
-                add(note.row, note.column);
-    } else if (doc.m_xlsSheet) {
-        for (const Xls::Note &note : doc.m_xlsSheet->objects().notes)
-            add(note.row + 1, note.column + 1);
-    }
     return lines;
 }
 
@@ -351,17 +329,13 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
         const ReferencedLines referenced = readable && doc->m_xlsx ? referencedLines(*doc->m_xlsx, name)
                                                                    : referencedLinesCom(book, name);
         // Runs of lines to delete without the lines a formula names, the lines kept said in the log.
-        const ReferencedLines noted = readable ? notedLines(*doc) : ReferencedLines();
         const auto keepReferenced = [&](const QVector<QPair<int, int>> &runs, bool rows) {
-            const QString unit = rows ? QStringLiteral("行") : QStringLiteral("列");
             QVector<int> kept;
-            QVector<QPair<int, int>> left = withoutReferenced(runs, rows ? referenced.rows : referenced.columns, kept);
+            const QVector<QPair<int, int>> left
+                = withoutReferenced(runs, rows ? referenced.rows : referenced.columns, kept);
             if (!kept.isEmpty())
-                emit workerShowLog(QStringLiteral("【%1】第%2%3有公式引用，保留不删除").arg(name, linesText(kept, rows), unit));
-            kept.clear();
-            left = withoutReferenced(left, rows ? noted.rows : noted.columns, kept);
-            if (!kept.isEmpty())
-                emit workerShowLog(QStringLiteral("【%1】第%2%3有批注，保留不删除").arg(name, linesText(kept, rows), unit));
+                emit workerShowLog(QStringLiteral("【%1】第%2%3有公式引用，保留不删除")
+                                       .arg(name, linesText(kept, rows), rows ? QStringLiteral("行") : QStringLiteral("列")));
             return left;
         };
         if (validRows == 0 || validCols == 0)
