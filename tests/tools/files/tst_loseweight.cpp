@@ -197,6 +197,23 @@ ComRun runCom(const QString &office, const QStringList &inputs, const QString &f
     return run;
 }
 
+// One workbook slimmed in normal mode (`office` empty) or in call mode: the errors, the warnings and the file written.
+struct EitherRun
+{
+    QStringList errors, warnings;
+    QString target;
+};
+
+EitherRun runEither(const QString &office, const QString &input, const QString &folder)
+{
+    if (office.isEmpty()) {
+        const NormalRun run = runNormal({input}, folder);
+        return {run.errors, run.warnings, folder + QLatin1Char('/') + QFileInfo(input).completeBaseName() + ".xlsx"};
+    }
+    const ComRun run = runCom(office, {input}, folder);
+    return {run.errors, run.warnings, run.targets.value(0)};
+}
+
 void addOffices()
 {
     QTest::addColumn<QString>("office");
@@ -394,20 +411,12 @@ wb.save(sys.argv[1])
         QFETCH(QString, office);
         QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {m_in, "--states"}).ok());
         const QString input = m_in + QStringLiteral("/chartstates.xls");
-        QString target;
-        QStringList warnings;
-        if (office.isEmpty()) {
-            const NormalRun run = runNormal({input}, m_out);
-            QCOMPARE(run.errors, QStringList());
-            warnings = run.warnings;
-            target = m_out + QStringLiteral("/chartstates.xlsx");
+        const EitherRun run = runEither(office, input, m_out);
+        QCOMPARE(run.errors, QStringList());
+        const QString target = run.target;
+        const QStringList warnings = run.warnings;
+        if (office.isEmpty())
             TABULON_VERIFY_LINT(target);
-        } else {
-            const ComRun run = runCom(office, {input}, m_out);
-            QCOMPARE(run.errors, QStringList());
-            warnings = run.warnings;
-            target = run.targets.value(0);
-        }
         // Tab by tab: "name state", a worksheet's protection hash after it, "chart" before a chart sheet.
         QStringList tabs;
         if (target.endsWith(QLatin1String(".xlsx"))) {
@@ -981,19 +990,10 @@ for r, v in enumerate(["x", "y", "x"], start=1):
 ws["B1"] = '=COUNTIF(A1:A3,"x")'; ws["C1"] = "=B1*2"; ws["D1"] = "=C1+1"; ws["E1"] = "=D1*10"
 ws["B2"] = '=UPPER(A2)&"-"&TEXT(4.5,"0.00")'; ws["B3"] = "%1"
 )PY").arg(unknown)));
-        QStringList warnings;
-        QString target;
-        if (office.isEmpty()) {
-            const NormalRun run = runNormal({a}, m_out);
-            QCOMPARE(run.errors, QStringList());
-            warnings = run.warnings;
-            target = m_out + QStringLiteral("/公式.xlsx");
-        } else {
-            const ComRun run = runCom(office, {a}, m_out);
-            QCOMPARE(run.errors, QStringList());
-            warnings = run.warnings;
-            target = run.targets.first();
-        }
+        const EitherRun run = runEither(office, a, m_out);
+        QCOMPARE(run.errors, QStringList());
+        const QString target = run.target;
+        const QStringList warnings = run.warnings;
         QVERIFY2(warnings.filter(QStringLiteral("单元格B3的公式“%1”没有保存的结果，也无法计算").arg(unknown)).size() == 1,
                  qPrintable(warnings.join('\n')));
         QVERIFY2(warnings.filter(QStringLiteral("循环引用")).isEmpty(), qPrintable(warnings.join('\n')));
