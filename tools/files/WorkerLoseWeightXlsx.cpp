@@ -197,7 +197,16 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
             // The new workbook stays locked as the input was, with the same passwords.
             SheetStates::keepWorkbook(source, *output.m_xlsx->workbook());
         }
-        if (!output.save())
+        // A saved workbook shows a sheet: while only hidden sheets are written, the save shows one of them. Each
+        // keeps its own state for the saves after, the closing one among them.
+        QVector<QPair<Xlsx::AbstractSheet *, Xlsx::AbstractSheet::SheetState>> states;
+        for (int k = 0; output.m_xlsx && k < output.m_xlsx->workbook()->sheetCount(); ++k)
+            if (Xlsx::AbstractSheet *sheet = output.m_xlsx->workbook()->sheet(k))
+                states.append({sheet, sheet->sheetState()});
+        const bool saved = output.save();
+        for (const auto &state : qAsConst(states))
+            state.first->setSheetState(state.second);
+        if (!saved)
             return false;
         unsaved = false;
         return true;

@@ -1896,6 +1896,7 @@ const CellResult *WorkbookState::resolve(Mode mode, SheetIndex *sheet, int row, 
     if (compute(mode, Item{sheet, row, column}, missing))
         return result(mode, sheet, cellKey(row, column));
     std::vector<Item> stack{{sheet, row, column}};
+    std::vector<Item> zeroed; // loop members without a stored result
     QSet<quint64> waiting;
     QHash<quint64, quint64> parent; // the formula that last asked for each one
     bool tried = true; // the top of the stack was just computed and lists in `missing` what it waits for
@@ -1938,6 +1939,8 @@ const CellResult *WorkbookState::resolve(Mode mode, SheetIndex *sheet, int row, 
                     const Xlsx::Cell *cell = owner->sheet->cellAt(r, c);
                     CellResult circularResult;
                     circularResult.value = hasStored(cell) ? cellStored(cell) : Value::number(0);
+                    if (!hasStored(cell))
+                        zeroed.push_back({owner, r, c});
                     // Any change may close or open the loop.
                     circularResult.reads.everything = true;
                     store(mode, member, circularResult);
@@ -1951,7 +1954,32 @@ const CellResult *WorkbookState::resolve(Mode mode, SheetIndex *sheet, int row, 
             stack.push_back(m);
         }
     }
+    settleUnknownInLoops(mode, zeroed);
     return result(mode, sheet, cellKey(row, column));
+}
+
+void WorkbookState::settleUnknownInLoops(Mode mode, const std::vector<Item> &zeroed)
+{
+    for (const Item &item : zeroed) {
+        const FormulaEntry *entry = formulaAt(item.sheet, item.row, item.column);
+        if (!entry || !entry->compiled || entry->array)
+            continue;
+        // Computed once more over the results the loop now holds.
+        Evaluation evaluation(this, mode, item.sheet->sheet, item.row, item.column);
+        evaluation.run(*entry->compiled, false);
+        if (!evaluation.missing.empty() || !evaluation.unknown)
+            continue;
+        CellResult unknownResult;
+        unknownResult.unknown = true;
+        unknownResult.uncomputable = true;
+        unknownResult.reads.everything = true;
+        store(mode, globalKey(item.sheet, item.row, item.column), unknownResult);
+        const QString sheetName = item.sheet->sheet->sheetName();
+        const QString cell = Xlsx::CellReference(item.row, item.column).toString();
+        circular.erase(std::remove_if(circular.begin(), circular.end(),
+                                      [&](const CircularReference &c) { return c.sheet == sheetName && c.cell == cell; }),
+                       circular.end());
+    }
 }
 
 bool WorkbookState::catchUp(quint64 count)

@@ -157,6 +157,9 @@ private:
         return quint64(sheet->index) << 40 | cellKey(row, column);
     }
     bool compute(Mode mode, const Item &item, std::vector<Item> &missing);
+    // The formulas of circular loops given 0 for want of a stored result: one resting on a function or name the
+    // evaluator does not know has no result at all, whatever the loop gives it, and is no longer named as circular.
+    void settleUnknownInLoops(Mode mode, const std::vector<Item> &zeroed);
     void store(Mode mode, quint64 key, CellResult result);
     bool indexAgain(SheetIndex *sheet, const Xlsx::CellRange &block);
     void dropDependents(const QVector<Xlsx::CellChange> &changes);

@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -200,6 +201,29 @@ bool isCellOrColumn(QStringView word, bool digits)
     return letters >= 1 && letters <= 3 && (digits ? numbers > 0 : numbers == 0);
 }
 
+// A row of a whole-row range as it forms a word: "$" and the row's digits ("$3" of "$3:$5").
+bool isAbsoluteRow(QStringView word)
+{
+    if (word.size() < 2 || word.front() != QLatin1Char('$'))
+        return false;
+    return std::all_of(word.begin() + 1, word.end(), [](QChar ch) { return isDigit(ch.unicode()); });
+}
+
+// The length of the error value ("#N/A", "#REF!"...) the text starts with at `at`, 0 when none does.
+int errorValueLength(const QString &text, int at)
+{
+    static const QLatin1String errors[] = {
+        QLatin1String("#NULL!"), QLatin1String("#DIV/0!"), QLatin1String("#VALUE!"), QLatin1String("#REF!"),
+        QLatin1String("#NAME?"), QLatin1String("#NUM!"),    QLatin1String("#N/A"),   QLatin1String("#GETTING_DATA"),
+        QLatin1String("#SPILL!"), QLatin1String("#CALC!"),
+    };
+    const QStringView rest = QStringView(text).mid(at);
+    for (const QLatin1String &error : errors)
+        if (rest.startsWith(error, Qt::CaseInsensitive))
+            return error.size();
+    return 0;
+}
+
 bool isBoolean(QStringView word)
 {
     QString plain = word.toString();
@@ -217,16 +241,23 @@ bool SheetDocPrivate::readsOnlyItsSheet(const QString &formula, const QString &s
     const QString named = formula.contains(QLatin1Char('!'))
         ? Xlsx::formulaWithSheetRenamed(formula, sheetName, QString())
         : formula;
-    // Quoted texts hold no references: each is left out, a space standing after the code before it.
+    // Quoted texts and error values hold no references: each is left out, a space standing after the code before
+    // it.
     QString code;
     code.reserve(named.size() + 1);
     bool quoted = false;
-    for (const QChar ch : named) {
+    for (int i = 0; i < named.size(); ++i) {
+        const QChar ch = named.at(i);
         if (ch == QLatin1Char('"')) {
             if (!quoted)
                 code += QLatin1Char(' ');
             quoted = !quoted;
         } else if (!quoted) {
+            if (const int error = errorValueLength(named, i)) {
+                code += QLatin1Char(' ');
+                i += error - 1;
+                continue;
+            }
             const ushort c = ch.unicode();
             if (c == '!' || c == '[' || c == '\'')
                 return false;
@@ -259,7 +290,7 @@ bool SheetDocPrivate::readsOnlyItsSheet(const QString &formula, const QString &s
             continue;
         const bool inRange = (before >= 0 && text[before] == QLatin1Char(':'))
             || (after < size && text[after] == QLatin1Char(':'));
-        if (inRange && isCellOrColumn(word, false))
+        if (inRange && (isCellOrColumn(word, false) || isAbsoluteRow(word)))
             continue;
         if (isBoolean(word))
             continue;

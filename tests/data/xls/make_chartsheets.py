@@ -7,6 +7,9 @@
 # area chart of B2:B5. With "--drawn" after the folder, "面积" also holds a drawing of its own (an empty one, as a
 # chart sheet with a shape drawn over its chart begins); with "--drawn=picture", a picture over its chart, shown from
 # the workbook's picture store. With "--plain=TEXT", TEXT is the worksheet "Plain"'s A1 ("plain" otherwise).
+# With "--states" the file is chartstates.xls, whose tabs after "趋势" begin with the hidden worksheet "藏", the very
+# hidden worksheet "密" and the worksheet "护", protected with the password "abc" (hash CC1A), each holding its name
+# in A1; "Data" and the rest follow.
 import os
 import struct
 import sys
@@ -18,7 +21,7 @@ BEGIN, END = rec(0x1033), rec(0x1034)
 
 
 def ref3d(r, c):
-    return struct.pack("<BHHH", 0x3A, 0, r, c)  # EXTERNSHEET entry 0 is Data, the second tab
+    return struct.pack("<BHHH", 0x3A, 0, r, c)  # EXTERNSHEET entry 0 is Data
 
 
 def series_text(text):
@@ -57,7 +60,13 @@ surface = chart(rec(0x103F, struct.pack("<HH", 0, 0)), series(area3d(0, 1, 4, 1,
 line = chart(rec(0x1018, struct.pack("<H", 0)), series(area3d(0, 1, 4, 2, 2), months))
 area = chart(rec(0x101A, struct.pack("<H", 0)), series(area3d(0, 1, 4, 1, 1), months))
 plain = next((a[len("--plain="):] for a in sys.argv[2:] if a.startswith("--plain=")), "plain")
-references = rec(0x01AE, struct.pack("<HH", 7, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 1, 1))
+states = []
+if "--states" in sys.argv[2:]:
+    protected = rec(0x0012, struct.pack("<H", 1)) + rec(0x0013, struct.pack("<H", 0xCC1A))
+    states = [("藏", label(0, 0, "藏"), 0, 1), ("密", label(0, 0, "密"), 0, 2), ("护", protected + label(0, 0, "护"))]
+data_tab = 1 + len(states)
+references = (rec(0x01AE, struct.pack("<HH", 7 + len(states), 0x0401))
+              + rec(0x0017, struct.pack("<HHHH", 1, 0, data_tab, data_tab)))
 if "--drawn" in sys.argv[2:]:
     # The drawing container (version 15, type 0xF002) holding its FDG atom (drawing 1, no shapes).
     area = rec(0x00EC, struct.pack("<HHI", 0x000F, 0xF002, 16) + struct.pack("<HHIII", 0x0010, 0xF008, 8, 0, 0)) + area
@@ -71,8 +80,9 @@ elif "--drawn=picture" in sys.argv[2:]:
 
 data = (dimensions(0, 5, 0, 3) + label(0, 0, "月份") + label(0, 1, "销量") + label(0, 2, "成本")
         + b"".join(label(r, 0, "%d月" % r) + number(r, 1, 10 * r) + number(r, 2, 4 * r) for r in range(1, 5)))
-book = workbook([("趋势", line, CHART_SHEET), ("Data", data), ("柱形图", column, CHART_SHEET),
-                 ("Plain", label(0, 0, plain)), ("饼图", pie, CHART_SHEET, 1), ("曲面", surface, CHART_SHEET),
-                 ("面积", area, CHART_SHEET)], extra_globals=references)
-with open(os.path.join(sys.argv[1], "chartsheets.xls"), "wb") as f:
+book = workbook([("趋势", line, CHART_SHEET)] + states
+                + [("Data", data), ("柱形图", column, CHART_SHEET), ("Plain", label(0, 0, plain)),
+                   ("饼图", pie, CHART_SHEET, 1), ("曲面", surface, CHART_SHEET), ("面积", area, CHART_SHEET)],
+                extra_globals=references)
+with open(os.path.join(sys.argv[1], "chartstates.xls" if states else "chartsheets.xls"), "wb") as f:
     f.write(compound({"Workbook": book}))

@@ -225,6 +225,32 @@ private slots:
         QTest::newRow("sheet mark inside a text") << "NOSUCH(\"Two!A1\",A1)" << "" << true;
         QTest::newRow("exponent, boolean, columns of a range") << "NOSUCH(1E5,true,SUM($A:A),$B$2)" << "" << true;
         QTest::newRow("defined name beside a cell") << "NOSUCH(A1,price_2)" << "" << false;
+        // Every form an argument takes: the formula is named whatever it reads, and kept when it reads nothing
+        // but its own sheet. B5 lies in $A:B and 5:5, which makes those formulas read themselves.
+        const struct
+        {
+            const char *name, *formula;
+            bool kept;
+        } unknownCalls[] = {
+            {"all forms together", "NOSUCH(1E5,true,$A$1,$A:B)", true},
+            {"exponent with sign", "NOSUCH(1.5E+3,2e-1)", true},
+            {"boolean", "NOSUCH(FALSE)", true},
+            {"absolute block", "NOSUCH($A$1:$A$3)", true},
+            {"whole columns around itself", "NOSUCH($A:B)", true},
+            {"whole rows", "NOSUCH($1:$3)", true},
+            {"whole row around itself", "NOSUCH(5:5)", true},
+            {"block of another sheet", "NOSUCH(Two!A1:B2)", false},
+            {"quoted other sheet, whole column", "NOSUCH('Two'!$A:$A)", false},
+            {"text with commas and parentheses", "NOSUCH(\"a,b(c)\",A1)", true},
+            {"nested calls", "NOSUCH(SUM(A1,MAX(A2:A3)))", true},
+            {"inside a known function", "SUM(A1,NOSUCH(A2))", true},
+            {"array constant", "NOSUCH({1,2;3,4})", true},
+            {"array constant of every kind", "NOSUCH({1,\"a\";TRUE,#N/A})", true},
+            {"name", "NOSUCH(prices)", false},
+            {"errors", "NOSUCH(#N/A,#DIV/0!,#REF!)", true},
+        };
+        for (const auto &call : unknownCalls)
+            QTest::newRow(call.name) << call.formula << "" << call.kept;
     }
 
     void formulasWithoutResults()

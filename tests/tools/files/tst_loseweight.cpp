@@ -197,6 +197,23 @@ ComRun runCom(const QString &office, const QStringList &inputs, const QString &f
     return run;
 }
 
+// One workbook slimmed in normal mode (`office` empty) or in call mode: the errors, the warnings and the file written.
+struct EitherRun
+{
+    QStringList errors, warnings;
+    QString target;
+};
+
+EitherRun runEither(const QString &office, const QString &input, const QString &folder)
+{
+    if (office.isEmpty()) {
+        const NormalRun run = runNormal({input}, folder);
+        return {run.errors, run.warnings, folder + QLatin1Char('/') + QFileInfo(input).completeBaseName() + ".xlsx"};
+    }
+    const ComRun run = runCom(office, {input}, folder);
+    return {run.errors, run.warnings, run.targets.value(0)};
+}
+
 void addOffices()
 {
     QTest::addColumn<QString>("office");
@@ -377,6 +394,86 @@ wb.save(sys.argv[1])
         const QStringList log = logOf(page.get());
         QVERIFY(log.contains(QStringLiteral("【Sheet1】非空行数：3，非空列数：2")));
         QVERIFY(log.contains(QStringLiteral("完成：a.xlsx")));
+    }
+
+    // An xls whose first tab is a chart sheet, followed by a hidden, a very hidden and a protected worksheet: each
+    // mode keeps every sheet's state and protection and the chart sheets in their places, the states read by
+    // openpyxl (xlsx) and xlrd (xls), the xls chart sheets and protection by the reader.
+    void xlsStatesAfterChartSheet_data()
+    {
+        QTest::addColumn<QString>("office"); // empty: normal mode
+        QTest::newRow("normal") << QString();
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+    void xlsStatesAfterChartSheet()
+    {
+        QFETCH(QString, office);
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {m_in, "--states"}).ok());
+        const QString input = m_in + QStringLiteral("/chartstates.xls");
+        const EitherRun run = runEither(office, input, m_out);
+        QCOMPARE(run.errors, QStringList());
+        const QString target = run.target;
+        const QStringList warnings = run.warnings;
+        if (office.isEmpty())
+            TABULON_VERIFY_LINT(target);
+        // Tab by tab: "name state", a worksheet's protection hash after it, "chart" before a chart sheet.
+        QStringList tabs;
+        if (target.endsWith(QLatin1String(".xlsx"))) {
+            // openpyxl does not give a chart sheet its state: the workbook part does.
+            TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, zipfile, openpyxl
+import xml.etree.ElementTree as ET
+wb = openpyxl.load_workbook(sys.argv[1])
+states = {s.get("name"): s.get("state", "visible") for s in ET.fromstring(zipfile.ZipFile(sys.argv[1]).read(
+    "xl/workbook.xml")).iter() if s.get("sheetId")}
+for s in wb._sheets:
+    if isinstance(s, openpyxl.chartsheet.Chartsheet):
+        print("chart", s.title, states[s.title])
+    else:
+        print(s.title, s.sheet_state, *(["protected", s.protection.password] if s.protection.sheet else []))
+)"),
+                           {target});
+            tabs = read.output.trimmed().split(QLatin1Char('\n'));
+        } else {
+            const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(target).toStdString());
+            QVERIFY(book);
+            const auto state = [](Xls::SheetVisibility visibility) {
+                return visibility == Xls::SheetVisibility::Hidden       ? QStringLiteral("hidden")
+                    : visibility == Xls::SheetVisibility::VeryHidden ? QStringLiteral("veryHidden")
+                                                                      : QStringLiteral("visible");
+            };
+            const std::vector<Xls::ChartSheet> charts = book->chartSheets();
+            for (int k = 0; k <= book->sheetCount(); ++k) {
+                for (const Xls::ChartSheet &chart : charts)
+                    if (chart.after == k)
+                        tabs << QStringLiteral("chart %1 %2").arg(QString::fromStdString(chart.name), state(chart.visibility));
+                if (k == book->sheetCount())
+                    break;
+                const std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(k);
+                QVERIFY(sheet && sheet->parse() == Xls::ParseResult::Ok);
+                QString line = QString::fromStdString(book->sheetName(k)) + QLatin1Char(' ')
+                    + state(book->sheets()[size_t(k)].visibility);
+                if (sheet->protection().sheet)
+                    line += QStringLiteral(" protected ")
+                        + QString::number(sheet->protection().passwordHash, 16).rightJustified(4, QLatin1Char('0')).toUpper();
+                tabs << line;
+            }
+            TABULON_PYTHON(states, "import sys, xlrd\nprint(*[(s.name, s.visibility) for s in "
+                                   "xlrd.open_workbook(sys.argv[1]).sheets()])\n",
+                           {target});
+            QCOMPARE(states.output.trimmed(),
+                     QStringLiteral("('藏', 1) ('密', 2) ('护', 0) ('Data', 0) ('Plain', 0)"));
+        }
+        // The surface chart has no counterpart in an xlsx: normal mode names it.
+        QStringList expected{"chart 趋势 visible", "藏 hidden", "密 veryHidden", "护 visible protected CC1A",
+                             "Data visible",       "chart 柱形图 visible", "Plain visible", "chart 饼图 hidden",
+                             "chart 曲面 visible", "chart 面积 visible"};
+        if (office.isEmpty())
+            expected.removeAll(QStringLiteral("chart 曲面 visible"));
+        QCOMPARE(tabs, expected);
+        QCOMPARE(warnings, office.isEmpty() ? QStringList{"【chartstates.xls】的图表工作表【曲面】无法转换，已略过"}
+                                            : QStringList());
     }
 
     // The trailing cells a file states beyond its data, and the sheets without content.
@@ -870,39 +967,36 @@ print(b.sheetnames, [c.value for c in b["Sheet2"][1]], b["Sheet1"].max_row)
     // cells below moves up with them; formulas that give "" leave an empty row once pasted as values.
     // Formulas without stored results, as a script saves them, keep their values in both modes: a COUNTIF, a
     // chain three deep, a text; one nothing can compute is named in the log, never emptied without a word.
+    // The unknown function reads a plain cell, or reads besides every kind of argument its own column.
     void formulasWithoutResults_data()
     {
         QTest::addColumn<QString>("office"); // empty: normal mode
-        QTest::newRow("normal") << QString();
-        QTest::newRow("Excel") << "Excel";
-        QTest::newRow("WPS") << "WPS";
+        QTest::addColumn<QString>("unknown"); // the formula of B3
+        for (const char *unknown : {"=NOSUCHFUNCTION(A1)", "=NOSUCH(1E5,true,$A$1,$A:B)"}) {
+            QTest::newRow(qPrintable(QStringLiteral("normal %1").arg(unknown))) << QString() << unknown;
+            QTest::newRow(qPrintable(QStringLiteral("Excel %1").arg(unknown))) << "Excel" << unknown;
+            QTest::newRow(qPrintable(QStringLiteral("WPS %1").arg(unknown))) << "WPS" << unknown;
+        }
     }
     void formulasWithoutResults()
     {
         TABULON_NEEDS_EVALUATOR({"=COUNTIF(A1:A3,\"x\")", "=TEXT(4.5,\"0.00\")"});
         QFETCH(QString, office);
+        QFETCH(QString, unknown);
         const QString a = m_in + "/公式.xlsx";
-        QVERIFY(makeBook(a, R"PY(
+        QVERIFY(makeBook(a, QStringLiteral(R"PY(
 for r, v in enumerate(["x", "y", "x"], start=1):
     ws.cell(r, 1, v)
 ws["B1"] = '=COUNTIF(A1:A3,"x")'; ws["C1"] = "=B1*2"; ws["D1"] = "=C1+1"; ws["E1"] = "=D1*10"
-ws["B2"] = '=UPPER(A2)&"-"&TEXT(4.5,"0.00")'; ws["B3"] = "=NOSUCHFUNCTION(A1)"
-)PY"));
-        QStringList warnings;
-        QString target;
-        if (office.isEmpty()) {
-            const NormalRun run = runNormal({a}, m_out);
-            QCOMPARE(run.errors, QStringList());
-            warnings = run.warnings;
-            target = m_out + QStringLiteral("/公式.xlsx");
-        } else {
-            const ComRun run = runCom(office, {a}, m_out);
-            QCOMPARE(run.errors, QStringList());
-            warnings = run.warnings;
-            target = run.targets.first();
-        }
-        QVERIFY2(warnings.filter(QStringLiteral("单元格B3的公式“=NOSUCHFUNCTION(A1)”没有保存的结果，也无法计算")).size() == 1,
+ws["B2"] = '=UPPER(A2)&"-"&TEXT(4.5,"0.00")'; ws["B3"] = "%1"
+)PY").arg(unknown)));
+        const EitherRun run = runEither(office, a, m_out);
+        QCOMPARE(run.errors, QStringList());
+        const QString target = run.target;
+        const QStringList warnings = run.warnings;
+        QVERIFY2(warnings.filter(QStringLiteral("单元格B3的公式“%1”没有保存的结果，也无法计算").arg(unknown)).size() == 1,
                  qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.filter(QStringLiteral("循环引用")).isEmpty(), qPrintable(warnings.join('\n')));
         TABULON_PYTHON(read, QStringLiteral(R"(
 import sys, openpyxl
 s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
@@ -912,7 +1006,7 @@ print([[c.value for c in row] for row in s.iter_rows()])
         // The normal-mode copy packs rows and columns, so the formula cannot go along; in place it stays.
         QCOMPARE(read.output.trimmed(), QStringLiteral("[['x', 2, 4, 5, 50], ['y', 'Y-4.50', None, None, None], "
                                                        "['x', %1, None, None, None]]")
-                                            .arg(office.isEmpty() ? "None" : "'=NOSUCHFUNCTION(A1)'"));
+                                            .arg(office.isEmpty() ? QStringLiteral("None") : "'" + unknown + "'"));
         TABULON_VERIFY_LINT(target);
     }
 
