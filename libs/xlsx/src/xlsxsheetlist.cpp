@@ -211,10 +211,10 @@ bool SheetScan::run(ListedSheet *sheet, QString *error)
         const char *end = nullptr;
         int skip = 0;
         const int left = size - at;
-        if (left >= 4 && std::memcmp(lt, "<!--", 4) == 0) {
+        if (left >= 4 && lt[1] == '!' && std::memcmp(lt, "<!--", 4) == 0) {
             const QByteArray::const_iterator found = std::search(lt + 4, data + size, "-->", "-->" + 3);
             end = found == data + size ? nullptr : found + 2;
-        } else if (left >= 9 && std::memcmp(lt, "<![CDATA[", 9) == 0) {
+        } else if (left >= 9 && lt[1] == '!' && std::memcmp(lt, "<![CDATA[", 9) == 0) {
             const char *found = std::search(lt + 9, data + size, "]]>", "]]>" + 3);
             if (found != data + size) {
                 if (m_child != Child::None)
@@ -255,6 +255,17 @@ bool SheetScan::run(ListedSheet *sheet, QString *error)
             } else {
                 const bool empty = end[-1] == '/';
                 startTag(lt + 1, int(end - lt) - 1 - (empty ? 1 : 0), empty);
+                // A cell that raises no size is passed over whole, up to its end tag, when that is in the buffer and
+                // nothing between asks for care (a comment or CDATA section).
+                if (!empty && m_inCell && !m_cellCounts && lt[1] == 'c' && (lt[2] == '>' || isSpace(lt[2]))) {
+                    const char *from = end + 1;
+                    const auto *close = static_cast<const char *>(memmem(from, size_t(data + size - from), "</c>", 4));
+                    if (close && !std::memchr(from, '!', size_t(close - from))) {
+                        endTag();
+                        m_pos = int(close - data) + 4;
+                        continue;
+                    }
+                }
             }
         }
         m_pos = int(end - m_buffer.constData()) + 1;
