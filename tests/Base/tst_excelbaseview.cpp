@@ -437,12 +437,8 @@ void ExcelBaseViewTest::largeTableExportsAsItWasRead()
         for (int c = 0; c < page->model->columnCount(); ++c)
             loaded.append(page->model->data(r, c));
     const QString path = output.filePath(QStringLiteral("plain-out.xlsx"));
-    Prompt::Script script;
-    script.answerPath(path);
     QSignalSpy exported(page->worker, &WorkerView::exportFinished);
-    page->pushButtonExport->click();
-    QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
-    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
+    exportThrough(page->pushButtonExport, exported, path);
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"
@@ -536,11 +532,7 @@ void ExcelBaseViewTest::largeExportCancels()
     QCOMPARE(page->model->data(5999, 1).toString(), QStringLiteral("t6000"));
 
     // The next export goes through whole.
-    Prompt::Script again;
-    again.answerPath(path);
-    page->pushButtonExport->click();
-    QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
-    QTRY_COMPARE(messages(again), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
+    exportThrough(page->pushButtonExport, exported, path);
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"
