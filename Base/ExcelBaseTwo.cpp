@@ -129,6 +129,9 @@ ExcelBaseTwo::ExcelBaseTwo(const AppInfo &info, QWidget *parent) : ExcelBase(inf
 
 ExcelBaseTwo::~ExcelBaseTwo()
 {
+    // A run on a table stops at its next step.
+    for (TableRun *run : findChildren<TableRun *>())
+        run->cancel();
     // A copy under way ends before the models and views go.
     workerThread->quit();
     workerThread->wait();
@@ -308,7 +311,8 @@ void ExcelBaseTwo::exportTable(const QString &fileBaseName, const QString &fileP
 {
     if (isTransferring() || model->rowCount() < 1)
         return;
-    TablePage::exportTable(this, fileBaseName, sheetName, filePath, model, view, hasHead);
+    TablePage::exportTable(this, fileBaseName, sheetName, filePath, model, view, hasHead,
+                           view == tableView1 ? pushButtonExport_1 : pushButtonExport_2, transferLink);
 }
 
 void ExcelBaseTwo::slotOnPushButtonExport_1_Clicked()

@@ -77,8 +77,6 @@ public:
 
 signals:
     void signalToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView);
-    void signalToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemModel *model, QTableView *tableView,
-                                    bool hasHead);
 
 public slots:
     virtual void slotOnPushButtonImport_1_Clicked();

@@ -334,7 +334,7 @@ int percentOf(int done, int total)
 // Writes the model's cells below row `offset` - 1 of the sheet, through the model's roles; `rowDone` hears the rows
 // done so far.
 void copyModelToSheet(QAbstractItemModel *model, Xlsx::Worksheet *sheet, SheetDoc *doc, int offset, bool plain,
-                      const Xlsx::Format &bordered, const std::function<void(int)> &rowDone)
+                      const Xlsx::Format &bordered, const std::function<bool(int)> &rowDone)
 {
     const int rows = model->rowCount();
     const int columns = model->columnCount();
@@ -349,7 +349,8 @@ void copyModelToSheet(QAbstractItemModel *model, Xlsx::Worksheet *sheet, SheetDo
             SheetDocCopy::writeModelValue(sheet, r + offset, k + 1, model, index, value,
                                           plain ? doc->m_bodyFormat : TableExport::cellFormat(bordered, model, index, value));
         }
-        rowDone(r + 1);
+        if (!rowDone(r + 1))
+            return;
     }
 }
 
@@ -399,7 +400,7 @@ bool streamRows(Xlsx::Worksheet *sheet, int offset, int rows, int columns, const
 // variant per role), with their rows' hidden marks; false, having written nothing, when the sheet cannot take them
 // that way.
 bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Format &format, int offset,
-                       QVector<bool> &hiddenColumns, const std::function<void(int)> &rowDone)
+                       QVector<bool> &hiddenColumns, const std::function<bool(int)> &rowDone)
 {
     // A number, date or text keeps the number format its cell had (an amount in ¥ stays one, a text its "@");
     // one format per code.
@@ -429,11 +430,7 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
         for (int k = 0; k < refs.size(); ++k)
             refs[k] = {grid, r, k};
     };
-    return streamRows(sheet, offset, grid->rowCount(), grid->columnCount(), rowAt, formatOf, hiddenColumns,
-                      [&rowDone](int done) {
-                          rowDone(done);
-                          return true;
-                      });
+    return streamRows(sheet, offset, grid->rowCount(), grid->columnCount(), rowAt, formatOf, hiddenColumns, rowDone);
 }
 
 // The header row of a table export: the texts (`headerData` for a column and a role) in bold, the row 20 high.
@@ -454,16 +451,18 @@ Xlsx::Format borderedFormat()
     return bordered;
 }
 
-void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int offset, bool plain,
-                     const Xlsx::Format &bordered, const std::function<void(int)> &rowDone)
+bool copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int offset, bool plain,
+                     const Xlsx::Format &bordered, const std::function<bool(int)> &rowDone)
 {
     const int rows = grid->rowCount();
     const int columns = grid->columnCount();
     QVector<int> hiddenRows;
     QVector<bool> hiddenColumns(columns, false);
-    const bool streamed = plain && streamGridToSheet(grid, sheet, doc->m_bodyFormat, offset, hiddenColumns, rowDone);
+    bool stopped = false;
+    const auto goOn = [&](int done) { return !(stopped = !rowDone(done)); };
+    const bool streamed = plain && streamGridToSheet(grid, sheet, doc->m_bodyFormat, offset, hiddenColumns, goOn);
     TableExport::CellFormats formats(bordered);
-    for (int r = 0; r < rows && !streamed; ++r) {
+    for (int r = 0; r < rows && !streamed && !stopped; ++r) {
         grid->prefetchRow(r + 8);
         bool hiddenRow = false;
         for (int k = 0; k < columns; ++k) {
@@ -489,14 +488,17 @@ void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int
         }
         if (hiddenRow)
             hiddenRows.append(r + offset);
-        rowDone(r + 1);
+        goOn(r + 1);
     }
+    if (stopped)
+        return false;
     for (const int row : qAsConst(hiddenRows))
         sheet->setRowHidden(row, true);
     for (int k = 0; k < columns; ++k) {
         if (hiddenColumns.at(k))
             sheet->setColumnHidden(k + 1, true);
     }
+    return true;
 }
 
 } // namespace
@@ -561,13 +563,20 @@ bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *
 {
     if (!doc || !model)
         return false;
+    writeViewStyleToSheet(doc, model, view, hasHead);
+    return TableExport::save(doc, refusal);
+}
+
+void writeViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead)
+{
+    if (!doc || !model)
+        return;
     ViewStyle style;
     if (view && QThread::currentThread() == view->thread())
         style = captureViewStyle(view, model->rowCount(), model->columnCount());
     else if (view && !takeHeldStyle(view, style))
-        qDebug() << "copyViewStyleToSheet: no sizes held for a view of another thread; none written";
+        qDebug() << "writeViewStyleToSheet: no sizes held for a view of another thread; none written";
     writeViewStyle(doc, style, hasHead);
-    return TableExport::save(doc, refusal);
 }
 
 void holdViewStyle(QTableView *view, QAbstractItemModel *model)
@@ -589,20 +598,30 @@ void dropHeldViewStyles(QTableView *view)
 void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, bool plain,
                        const std::function<void(int)> &rowDone)
 {
+    writeTableToSheetWhile(doc, model, hasHead, plain, [&rowDone](int done) {
+        if (rowDone)
+            rowDone(done);
+        return true;
+    });
+}
+
+bool writeTableToSheetWhile(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, bool plain,
+                            const std::function<bool(int)> &goOn)
+{
     const int columns = model->columnCount();
     if (hasHead)
         writeHeadRow(doc, columns, [model](int k, int role) { return model->headerData(k, Qt::Horizontal, role); });
     const Xlsx::Format bordered = borderedFormat();
     const int offset = hasHead ? 2 : 1;
     Xlsx::Worksheet *sheet = doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr;
-    const std::function<void(int)> report = rowDone ? rowDone : [](int) {};
     auto *grid = qobject_cast<GridStore *>(model);
-    if (grid && sheet) {
-        copyGridToSheet(grid, sheet, doc, offset, plain, bordered, report);
-    } else {
-        copyModelToSheet(model, sheet, doc, offset, plain, bordered, report);
+    if (grid && sheet)
+        return copyGridToSheet(grid, sheet, doc, offset, plain, bordered, goOn);
+    bool stopped = false;
+    copyModelToSheet(model, sheet, doc, offset, plain, bordered, [&](int done) { return !(stopped = !goOn(done)); });
+    if (!stopped)
         SheetDocCopy::hideModelLines(sheet, model, offset);
-    }
+    return !stopped;
 }
 
 bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const TableRowSource &rowAt,
@@ -693,43 +712,6 @@ void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemMode
     emit importFinished();
 }
 
-void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemModel *model, QTableView *tableView,
-                                          const bool &hasHead)
-{
-    std::unique_ptr<SheetDoc> owned(excelExport);
-    const int rows = model ? model->rowCount() : 0;
-    const int columns = model ? model->columnCount() : 0;
-    if (!excelExport || rows < 1 || columns < 1) {
-        emit workerOnError(QStringLiteral("没有数据可导出"));
-        return;
-    }
-    progress = lastProgress = 0;
-    emit workerMessage(QStringLiteral("导出表格数据"));
-    // What the tasks on the table left behind goes back before the export takes its own (here, off the window's
-    // thread: with a heap in many pieces this takes a while).
-    releaseFreeHeap();
-    const QString path = TableExport::targetOf(excelExport);
-
-    writeTableToSheet(excelExport, model, hasHead, rows >= styleRowLimit,
-                      [this, rows](int done) { updateProgress(percentOf(done, rows)); });
-
-    // The style step saves the workbook: once is enough.
-    bool saved = false;
-    QString refusal;
-    if (tableView) {
-        emit workerMessage(QStringLiteral("导出表格样式"));
-        saved = copyViewStyleToSheet(excelExport, model, tableView, hasHead, &refusal);
-    } else {
-        saved = TableExport::save(excelExport, &refusal);
-    }
-    owned.reset();
-    releaseFreeHeap();
-    if (saved)
-        emit exportFinished(path);
-    else
-        emit workerOnError(refusal == TableExport::saveRefusal ? QStringLiteral("保存失败：\n%1").arg(path) : refusal);
-}
-
 ExcelBaseView::ExcelBaseView(const AppInfo &info, QWidget *parent) : ExcelBase(info, parent)
 {
     resize(960, 600);
@@ -789,6 +771,9 @@ ExcelBaseView::ExcelBaseView(const AppInfo &info, QWidget *parent) : ExcelBase(i
 
 ExcelBaseView::~ExcelBaseView()
 {
+    // A run on the table stops at its next step.
+    for (TableRun *run : findChildren<TableRun *>())
+        run->cancel();
     // The loader may be copying this page's table: it finishes before the model and the view go.
     workerThread->quit();
     workerThread->wait();
@@ -947,7 +932,8 @@ void ExcelBaseView::slotOnPushButtonExportClicked()
 {
     if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
         return;
-    TablePage::exportTable(this, fileBaseName, sheetName, filePath, model, tableView, true);
+    TablePage::exportTable(this, fileBaseName, sheetName, filePath, model, tableView, true, pushButtonExport,
+                           transferLink);
 }
 
 void ExcelBaseView::slotOnPushButtonClearClicked()

@@ -41,6 +41,8 @@ void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *
 // sizes held for the view by holdViewStyle.
 bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead,
                           QString *refusal = nullptr);
+// The sizes and merged ranges of copyViewStyleToSheet, written without saving.
+void writeViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead);
 
 // Writes the model into the open sheet of `doc` as the table pages export it: the header row (bold) when hasHead,
 // then every cell with its value (error values as errors), number format, font, colours (no fill for white) and
@@ -48,6 +50,10 @@ bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *
 // hears the rows done so far. Nothing is saved.
 void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, bool plain,
                        const std::function<void(int)> &rowDone = {});
+// writeTableToSheet asking `goOn` after each row with the rows done so far: its false stops the writing there, the
+// sheet holding part of the table, and the answer is false.
+bool writeTableToSheetWhile(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, bool plain,
+                            const std::function<bool(int)> &goOn);
 
 // A cell of a table written by streamTableToSheet: the GridStore holding it and its place there; a null grid
 // stands for an empty cell.
@@ -103,8 +109,6 @@ signals:
 
 public slots:
     void slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView);
-    void slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemModel *model, QTableView *tableView,
-                                  const bool &hasHead = true);
 };
 
 class ExcelBaseView : public ExcelBase
@@ -143,8 +147,6 @@ public:
 
 signals:
     void signalToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView);
-    void signalToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemModel *model, QTableView *tableView,
-                                    bool hasHead);
 
 public slots:
     void getAboutList() override;

@@ -533,8 +533,11 @@ void TransferLink::beginImport(SheetDoc *doc, QAbstractItemModel *model, QTableV
     lock();
 }
 
-void TransferLink::beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread)
+void TransferLink::beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread,
+                               QWidget *keep)
 {
+    if (m_pending.isEmpty())
+        m_keep = keep;
     if (doc)
         doc->moveToThread(workerThread);
     if (model && view)
@@ -571,7 +574,7 @@ void TransferLink::lock()
     m_wasEnabled.clear();
     for (const QPointer<QWidget> &widget : qAsConst(m_locked)) {
         m_wasEnabled.append(widget && widget->isEnabled());
-        if (widget)
+        if (widget && widget != m_keep)
             widget->setEnabled(false);
     }
 }
@@ -583,4 +586,5 @@ void TransferLink::unlock()
             m_locked.at(i)->setEnabled(m_wasEnabled.at(i));
     }
     m_wasEnabled.clear();
+    m_keep = nullptr;
 }

@@ -5,12 +5,14 @@
 #include "Base/ExcelBaseView.h"
 #include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
+#include "Base/TableRun.h"
 
 #include <QDebug>
 #include <QLabel>
 #include <QList>
 #include <QObject>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -111,7 +113,9 @@ public:
     TransferLink(QObject *parent, const QList<QWidget *> &lockedWidgets);
 
     void beginImport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread);
-    void beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread);
+    // `keep` (when given) stays usable while the export lasts: the button that cancels it.
+    void beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread,
+                     QWidget *keep = nullptr);
     // Called for importFinished, exportFinished and the worker's error, before the page's own handling.
     void end();
     bool isBusy() const { return !m_pending.isEmpty(); }
@@ -130,12 +134,13 @@ private:
 
     QList<QPointer<QWidget>> m_locked;
     QList<bool> m_wasEnabled;
+    QPointer<QWidget> m_keep;
     QList<Transfer> m_pending;
 };
 
 namespace TablePage {
 
-// Connects a page's two copy requests to its loader worker (the hand-over runs first, on the GUI thread), and the
+// Connects a page's copy request to its loader worker (the hand-over runs first, on the GUI thread), and the
 // worker's progress, status, log lines, errors and the end of an export to the page.
 template <typename Page>
 void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink *link, QProgressBar *progressBar,
@@ -147,20 +152,10 @@ void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink
             link->beginImport(doc, model, view, thread);
         },
         Qt::DirectConnection);
-    QObject::connect(
-        page, &Page::signalToCopySheetFromModel, link,
-        [link, thread](SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool) {
-            link->beginExport(doc, model, view, thread);
-        },
-        Qt::DirectConnection);
     // An allocation failure or any other escape ends that transfer with its message, never the program.
     QObject::connect(page, &Page::signalToCopySheetToModel, worker,
                      [worker](SheetDoc *doc, QAbstractItemModel *model, QTableView *view) {
                          runGuarded(worker, [&] { worker->slotToCopySheetToModel(doc, model, view); });
-                     });
-    QObject::connect(page, &Page::signalToCopySheetFromModel, worker,
-                     [worker](SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead) {
-                         runGuarded(worker, [&] { worker->slotToCopySheetFromModel(doc, model, view, hasHead); });
                      });
     QObject::connect(worker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     QObject::connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
@@ -181,11 +176,53 @@ void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink
     });
 }
 
+// Exports a large table on the page's loader worker, the page resting meanwhile but for `button`, which reads
+// "取消" and cancels: nothing is saved then and a file at the target stays as it was. The end is reported as the
+// loader reports its transfers (exportFinished, workerOnError).
+template <typename Page>
+void exportLargeTable(Page *page, SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead,
+                      QPushButton *button, TransferLink *link)
+{
+    WorkerView *worker = page->worker;
+    auto *run = new TableRun(worker, button, page->progressBar, {}, page);
+    QObject::connect(run, &TableRun::finished, run, &QObject::deleteLater);
+    // The page's handlers see a transfer and leave the table alone; the view's sizes are held for the sheet.
+    link->beginExport(nullptr, model, view, nullptr, button);
+    page->labelMessage->setText(QStringLiteral("导出表格数据"));
+    const bool plain = model->rowCount() >= WorkerView::styleRowLimit;
+    const auto write = [model, view, hasHead, plain](SheetDoc *written, TableRun::Steps &steps) {
+        steps.setTotal(model->rowCount());
+        const bool whole = writeTableToSheetWhile(written, model, hasHead, plain,
+                                                  [&steps](int done) { return steps.at(done); });
+        writeViewStyleToSheet(written, model, view, hasHead);
+        return whole;
+    };
+    const auto ended = [worker](bool saved, const QString &refusal, const QString &path) {
+        if (saved)
+            emit worker->exportFinished(path);
+        else
+            emit worker->workerOnError(refusal == TableExport::saveRefusal ? QStringLiteral("保存失败：\n%1").arg(path)
+                                                                         : refusal);
+    };
+    const auto cancelled = [page, link, view] {
+        link->end();
+        if (view)
+            dropHeldViewStyles(view);
+        page->labelMessage->setText(QStringLiteral("任务已取消"));
+    };
+    if (!run->startExport(doc, write, ended, cancelled)) {
+        link->end();
+        if (view)
+            dropHeldViewStyles(view);
+        run->deleteLater();
+    }
+}
+
 // Exports a page's table into a new workbook the user names: a small one at once on the GUI thread, a large one
-// through the page's loader worker, which reports the end.
+// on the page's loader worker (exportLargeTable), `button` cancelling it.
 template <typename Page>
 void exportTable(Page *page, const QString &baseName, const QString &sheetName, const QString &input,
-                 QAbstractItemModel *model, QTableView *view, bool hasHead)
+                 QAbstractItemModel *model, QTableView *view, bool hasHead, QPushButton *button, TransferLink *link)
 {
     if (refusesOversize(page, model->rowCount() + (hasHead ? 1 : 0), model->columnCount()))
         return;
@@ -201,9 +238,7 @@ void exportTable(Page *page, const QString &baseName, const QString &sheetName, 
         reportExport(page, saved, refusal, path);
         return;
     }
-    page->progressBar->setValue(0);
-    page->progressBar->show();
-    emit page->signalToCopySheetFromModel(doc, model, view, hasHead);
+    exportLargeTable(page, doc, model, view, hasHead, button, link);
 }
 
 } // namespace TablePage

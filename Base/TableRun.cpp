@@ -67,6 +67,8 @@ bool TableRun::start(const std::function<void(Steps &)> &work, const std::functi
     if (m_button) {
         m_buttonText = m_button->text();
         m_button->setText(QStringLiteral("取消"));
+        // Whatever else the page does on that click, it cancels the run now.
+        m_cancelClick = connect(m_button, &QPushButton::clicked, this, &TableRun::cancel);
     }
     if (m_bar) {
         m_bar->setValue(0);
@@ -86,7 +88,7 @@ bool TableRun::start(const std::function<void(Steps &)> &work, const std::functi
 }
 
 bool TableRun::startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, Steps &)> &write,
-                           const ExportEnd &ended)
+                           const ExportEnd &ended, const std::function<void()> &cancelled)
 {
     if (!doc)
         return false;
@@ -117,10 +119,13 @@ bool TableRun::startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, S
         else
             fill();
     };
-    return start(work, [outcome, ended] {
-        if (outcome->reported && ended)
-            ended(outcome->saved, outcome->refusal, outcome->path);
-    });
+    return start(
+        work,
+        [outcome, ended] {
+            if (outcome->reported && ended)
+                ended(outcome->saved, outcome->refusal, outcome->path);
+        },
+        cancelled);
 }
 
 bool TableRun::startSort(GridStore *table, const QList<int> &columns, const std::function<void()> &done)
@@ -149,6 +154,7 @@ void TableRun::finish(const std::shared_ptr<Steps> &steps)
         return;
     m_steps.reset();
     m_timer->stop();
+    disconnect(m_cancelClick);
     if (m_bar)
         m_bar->hide();
     if (m_button)
@@ -165,4 +171,5 @@ void TableRun::finish(const std::shared_ptr<Steps> &steps)
         done();
     else if (steps->m_cancelled && cancelled)
         cancelled();
+    emit finished();
 }

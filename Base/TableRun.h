@@ -60,9 +60,11 @@ public:
     // Fills and saves on the loader's thread a workbook of TableExport::createWorkbook (which the run takes over):
     // `write` fills it, recording its steps, and answers false when it could not. `ended` then hears the end on
     // this object's thread. 取消 drops the workbook unsaved: no file is written and a file at the target stays as
-    // it was; `ended` hears nothing then. An exception out of `write` ends the run through the loader's
-    // workerOnError, as its transfers end. False, the workbook deleted, when a run is active.
-    bool startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, Steps &)> &write, const ExportEnd &ended);
+    // it was; `ended` hears nothing then, `cancelled` (when given) is called. An exception out of `write` ends the
+    // run through the loader's workerOnError, as its transfers end. False, the workbook deleted, when a run is
+    // active.
+    bool startExport(SheetDoc *doc, const std::function<bool(SheetDoc *, Steps &)> &write, const ExportEnd &ended,
+                     const std::function<void()> &cancelled = {});
 
     // Sorts `table` by `columns` in ascending order as GridStore::sortByColumns does, the order found on the
     // loader's thread and the rows put in it on this one; then `done` (when given). Cancelled, the table stays as
@@ -71,6 +73,10 @@ public:
 
     // Tests slow the work down here: called at every step it records.
     static std::function<void()> stepSeam;
+
+signals:
+    // A run ended, whichever way (done, cancelled or failed), after its `done` or `cancelled`.
+    void finished();
 
 private:
     void finish(const std::shared_ptr<Steps> &steps);
@@ -81,6 +87,7 @@ private:
     QList<QPointer<QWidget>> m_resting;
     QList<bool> m_wasEnabled;
     QString m_buttonText;
+    QMetaObject::Connection m_cancelClick;
     QTimer *m_timer = nullptr;
     std::shared_ptr<Steps> m_steps;
     std::function<void()> m_done;

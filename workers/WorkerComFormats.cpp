@@ -1,6 +1,8 @@
 // Call mode: borders, fonts, fill colours, row heights and column widths.
 #include "workers/WorkerCom.h"
 
+#include <memory>
+
 namespace {
 
 // The suites' border indexes, in the order the grid is drawn: top, bottom, left, right, inside horizontal,
@@ -14,16 +16,16 @@ constexpr int lastNormalWeight = 57;
 } // namespace
 
 // Reaches one sub-object of a range ("Font", "Interior") and makes the writes in order; the first failed write
-// ends the chain. The sub-object stays a child of the range.
+// ends the chain. The sub-object goes when the chain ends.
 static bool writeChain(WorkerCom &worker, QAxObject *range, const char *subObject,
                        std::initializer_list<std::pair<const char *, QVariant>> writes)
 {
-    QAxObject *object = range->querySubObject(subObject);
+    const std::unique_ptr<QAxObject> object(range->querySubObject(subObject));
     if (!object)
         return false;
     bool written = false;
     for (const auto &write : writes) {
-        written = worker.setComProperty(object, write.first, write.second);
+        written = worker.setComProperty(object.get(), write.first, write.second);
         if (!written)
             return false;
     }
@@ -32,12 +34,12 @@ static bool writeChain(WorkerCom &worker, QAxObject *range, const char *subObjec
 
 bool WorkerCom::setBorders(QAxObject *range)
 {
-    QAxObject *borders = range->querySubObject("Borders");
+    const std::unique_ptr<QAxObject> borders(range->querySubObject("Borders"));
     if (!borders)
         return false;
     bool written = false;
     for (int index : gridBorders) {
-        written = setBorder(borders, index);
+        written = setBorder(borders.get(), index);
         if (!written)
             return false;
     }
@@ -46,12 +48,12 @@ bool WorkerCom::setBorders(QAxObject *range)
 
 bool WorkerCom::setBorder(QAxObject *borders, int index)
 {
-    QAxObject *border = borders->querySubObject("Item(int)", index);
+    const std::unique_ptr<QAxObject> border(borders->querySubObject("Item(int)", index));
     if (!border)
         return false;
-    if (!setComProperty(border, "LineStyle", continuousLine))
+    if (!setComProperty(border.get(), "LineStyle", continuousLine))
         return false;
-    return setComProperty(border, "Color", QColor(Qt::black));
+    return setComProperty(border.get(), "Color", QColor(Qt::black));
 }
 
 bool WorkerCom::setFont(QAxObject *range, const QFont &font, const QColor &color)
@@ -92,26 +94,26 @@ bool WorkerCom::setInteriorColor(QAxObject *range, const QColor &color)
 
 double WorkerCom::getRowHeight(QAxObject *workSheet, int row)
 {
-    QAxObject *line = workSheet->querySubObject("Rows(int)", row);
+    const std::unique_ptr<QAxObject> line(workSheet->querySubObject("Rows(int)", row));
     return line ? line->property("RowHeight").toDouble() : 0;
 }
 
 double WorkerCom::getColumnWidth(QAxObject *workSheet, int col)
 {
-    QAxObject *line = workSheet->querySubObject("Columns(int)", col);
+    const std::unique_ptr<QAxObject> line(workSheet->querySubObject("Columns(int)", col));
     return line ? line->property("ColumnWidth").toDouble() : 0;
 }
 
 bool WorkerCom::setRowHeight(QAxObject *workSheet, int row, double height)
 {
-    QAxObject *line = workSheet->querySubObject("Rows(int)", row);
-    return line && setComProperty(line, "RowHeight", height);
+    const std::unique_ptr<QAxObject> line(workSheet->querySubObject("Rows(int)", row));
+    return line && setComProperty(line.get(), "RowHeight", height);
 }
 
 bool WorkerCom::setColumnWidth(QAxObject *workSheet, int col, double width)
 {
-    QAxObject *line = workSheet->querySubObject("Columns(int)", col);
-    return line && setComProperty(line, "ColumnWidth", width);
+    const std::unique_ptr<QAxObject> line(workSheet->querySubObject("Columns(int)", col));
+    return line && setComProperty(line.get(), "ColumnWidth", width);
 }
 
 void WorkerCom::setRowHeights(QAxObject *workSheet, int firstRow, const QVector<double> &heights)

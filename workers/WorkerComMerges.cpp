@@ -200,23 +200,23 @@ bool WorkerCom::copyRangeWithSize(QAxObject *source, QAxObject *destination, boo
     if (!copyRange(source, destination, copyFormula))
         return false;
     if (copyColumnWidth) {
-        QAxObject *columns = source->querySubObject("Columns");
+        const std::unique_ptr<QAxObject> columns(source->querySubObject("Columns"));
         const int count = columns ? columns->dynamicCall("Count").toInt() : 0;
         for (int i = 1; i <= count; ++i) {
-            QAxObject *from = source->querySubObject("Columns(int)", i);
-            QAxObject *to = destination->querySubObject("Columns(int)", i);
+            const std::unique_ptr<QAxObject> from(source->querySubObject("Columns(int)", i));
+            const std::unique_ptr<QAxObject> to(destination->querySubObject("Columns(int)", i));
             if (from && to)
-                setComProperty(to, "ColumnWidth", from->property("ColumnWidth"));
+                setComProperty(to.get(), "ColumnWidth", from->property("ColumnWidth"));
         }
     }
     if (copyRowHeight) {
-        QAxObject *rows = source->querySubObject("Rows");
+        const std::unique_ptr<QAxObject> rows(source->querySubObject("Rows"));
         const int count = rows ? rows->dynamicCall("Count").toInt() : 0;
         for (int i = 1; i <= count; ++i) {
-            QAxObject *from = source->querySubObject("Rows(int)", i);
-            QAxObject *to = destination->querySubObject("Rows(int)", i);
+            const std::unique_ptr<QAxObject> from(source->querySubObject("Rows(int)", i));
+            const std::unique_ptr<QAxObject> to(destination->querySubObject("Rows(int)", i));
             if (from && to)
-                setComProperty(to, "RowHeight", from->property("RowHeight"));
+                setComProperty(to.get(), "RowHeight", from->property("RowHeight"));
         }
     }
     delete source;

@@ -9,6 +9,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -175,12 +176,11 @@ void WorkerCom::trimBlankTail(QAxObject *workSheet, int &rowCount, int &colCount
 {
     const bool rows = direction == 1;
     int &last = rows ? rowCount : colCount;
-    // The block objects stay children of the sheet until it is deleted.
     if (step > 1) {
         while (last > step && running) {
             const Xlsx::CellRange block = rows ? Xlsx::CellRange(last - step, 1, last, colCount)
                                                : Xlsx::CellRange(1, last - step, rowCount, last);
-            QAxObject *range = workSheet->querySubObject("Range(Variant)", block.toString());
+            const std::unique_ptr<QAxObject> range(workSheet->querySubObject("Range(Variant)", block.toString()));
             if (!range || !isBlankText(range->dynamicCall("Text")))
                 return;
             last -= step;
@@ -188,8 +188,8 @@ void WorkerCom::trimBlankTail(QAxObject *workSheet, int &rowCount, int &colCount
         return;
     }
     while (last > 1 && running) {
-        QAxObject *line = rows ? workSheet->querySubObject("Rows(int)", last)
-                               : workSheet->querySubObject("Columns(int)", last);
+        const std::unique_ptr<QAxObject> line(rows ? workSheet->querySubObject("Rows(int)", last)
+                                                   : workSheet->querySubObject("Columns(int)", last));
         if (!line || !isBlankText(line->dynamicCall("Text")))
             return;
         --last;

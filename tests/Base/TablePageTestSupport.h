@@ -8,6 +8,9 @@
 #include <GridStore.h>
 
 #include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -134,6 +137,18 @@ inline QStringList messages(const Prompt::Script &script)
             texts.append(request.title + QLatin1Char('|') + request.text);
     }
     return texts;
+}
+
+// Answers the save dialog with `path`, presses `button` and waits until `exported` heard the export's end and one
+// box said "导出成功：" with the path.
+inline void exportThrough(QPushButton *button, QSignalSpy &exported, const QString &path)
+{
+    Prompt::Script script;
+    script.answerPath(path);
+    const int before = exported.count();
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(exported.count() > before, 60000);
+    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
 }
 
 // The labels of the text inputs asked so far, oldest first.

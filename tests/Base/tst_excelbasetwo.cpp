@@ -257,12 +257,8 @@ void ExcelBaseTwoTest::largeTableThroughWorkerBesideSmallOne()
     QVERIFY(page->pushButtonClear->isEnabled());
 
     const QString path = output.filePath(QStringLiteral("large.xlsx"));
-    Prompt::Script script;
-    script.answerPath(path);
     QSignalSpy exported(page->worker, &WorkerView::exportFinished);
-    page->pushButtonExport_2->click();
-    QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
-    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
+    exportThrough(page->pushButtonExport_2, exported, path);
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"

@@ -5,6 +5,7 @@
 #include "dialogs/Prompt.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
+#include "TableRunTestSupport.h"
 #include "Base/TablePage.h"
 #include "widgets/TableFit.h"
 #include "widgets/ScreenScale.h"
@@ -177,6 +178,8 @@ private slots:
     void largeSheetGoesThroughWorkerAndBack();
     void largeSheetKeepsEveryCellsLook();
     void largeTableExportsAsItWasRead();
+    void largeExportCancels_data();
+    void largeExportCancels();
     void largeTableFitsAsASmallOne();
     void rowHeightsOfTheSheet_data();
     void rowHeightsOfTheSheet();
@@ -434,12 +437,8 @@ void ExcelBaseViewTest::largeTableExportsAsItWasRead()
         for (int c = 0; c < page->model->columnCount(); ++c)
             loaded.append(page->model->data(r, c));
     const QString path = output.filePath(QStringLiteral("plain-out.xlsx"));
-    Prompt::Script script;
-    script.answerPath(path);
     QSignalSpy exported(page->worker, &WorkerView::exportFinished);
-    page->pushButtonExport->click();
-    QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
-    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功：") + QDir::toNativeSeparators(path)});
+    exportThrough(page->pushButtonExport, exported, path);
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"
@@ -477,6 +476,72 @@ void ExcelBaseViewTest::largeTableExportsAsItWasRead()
 // The worker fills the model with what SheetDoc reads of every cell: value, fill, text colour, alignment and font.
 // A table loaded without the sheet's sizes (more than 30,000 rows) is laid out as a small one: rows a line of text
 // high, columns as wide as their titles and first texts within the pane (18-digit IDs whole, short codes narrow).
+// A large export runs on the loader's thread: the window keeps repainting, the export button reads "取消" and ends
+// it within a second; nothing is saved then: a file already at the target stays byte for byte, none is made where
+// none was, and the table and the page are as before.
+void ExcelBaseViewTest::largeExportCancels_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("a file at the target") << true;
+    QTest::newRow("no file there") << false;
+}
+
+void ExcelBaseViewTest::largeExportCancels()
+{
+    QFETCH(bool, existing);
+    QSignalSpy imported(page->worker, &WorkerView::importFinished);
+    page->loadFile(fixture(QStringLiteral("rows5001.xlsx")));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
+    QTRY_VERIFY(!page->isTransferring());
+    for (int r = 5001; r <= 6000; ++r)
+        page->model->appendRow({r, QStringLiteral("t%1").arg(r), r / 2.0});
+    QCOMPARE(page->model->rowCount(), 6000);
+    const QString path = output.filePath(existing ? QStringLiteral("kept.xlsx") : QStringLiteral("never.xlsx"));
+    const QByteArray before = "an earlier export the user keeps";
+    if (existing) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    }
+    const QStringList filesBefore = QDir(output.path()).entryList(QDir::Files);
+    QSignalSpy exported(page->worker, &WorkerView::exportFinished);
+    QSignalSpy failed(page->worker, &Worker::workerOnError);
+    {
+        Prompt::Script script;
+        script.answerPath(path);
+        TableRunTest::keepsWindowAliveAndCancels([this] { page->pushButtonExport->click(); },
+                                                 [this] { return page->isTransferring(); }, page->pushButtonExport);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(200);
+        QVERIFY(messages(script).isEmpty());
+    }
+    QCOMPARE(exported.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("任务已取消"));
+    QCOMPARE(page->pushButtonExport->text(), QStringLiteral("执行"));
+    QVERIFY(page->pushButtonExport->isEnabled());
+    QVERIFY(page->pushButtonImport->isEnabled());
+    QVERIFY(!page->progressBar->isVisibleTo(page));
+    QCOMPARE(QDir(output.path()).entryList(QDir::Files), filesBefore);
+    if (existing) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    QCOMPARE(page->model->rowCount(), 6000);
+    QCOMPARE(page->model->data(5999, 1).toString(), QStringLiteral("t6000"));
+
+    // The next export goes through whole.
+    exportThrough(page->pushButtonExport, exported, path);
+    TABULON_VERIFY_LINT(path);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))\n"
+                                  "print(len(rows), rows[-1])\n"),
+                   {path});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("6001 (6000, 't6000', 3000)"));
+}
+
 void ExcelBaseViewTest::largeTableFitsAsASmallOne()
 {
     wearProgramLook(page);

@@ -8,6 +8,7 @@
 
 #include <QAxObject>
 
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -165,6 +166,112 @@ else:
             marked << name + QLatin1Char('*');
         QCOMPARE(names(book.objectSheets()), marked);
         QCOMPARE(names(book.emptySheets), QStringList{"空"} + marked);
+    }
+
+    // The listing reads names, states, extents and objects without loading the cells, and gives what a whole read
+    // gives: the extent of the cells holding values (a formatted blank at the sheet's far corner adds nothing), a
+    // hidden sheet as hidden, a chart sheet as a chart sheet in its place; a sheet of formatted blanks is empty in an
+    // xlsx, and sized by its blank records in an xls, as a whole read of each sizes it.
+    void listingEqualsAWholeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("xlsx") << "xlsx"
+                              << QStringList{"0 数据 5x3", "1 隐藏 hidden 7x2", "2 图表 chart", "3 格式 empty",
+                                             "4 长表 1200x4"};
+        QTest::newRow("xls") << "xls"
+                             << QStringList{"0 数据 5x3", "1 隐藏 hidden 7x2", "2 格式 4x4", "3 长表 1200x4"};
+    }
+
+    void listingEqualsAWholeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("列表.") + kind);
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl, xlwt
+from openpyxl.chart import BarChart, Reference
+from openpyxl.styles import PatternFill
+path = sys.argv[1]
+if path.endswith(".xls"):
+    book = xlwt.Workbook()
+    filled = xlwt.easyxf("pattern: pattern solid, fore_colour yellow")
+    data = book.add_sheet("数据")
+    for r in range(5):
+        for c in range(3):
+            data.write(r, c, "00%d" % r if c == 0 else r * c + 0.5)
+    data.write(65535, 255, None, filled)
+    hidden = book.add_sheet("隐藏")
+    hidden.write(6, 1, True)
+    hidden.visibility = 1
+    book.add_sheet("格式").write(3, 3, None, filled)
+    tall = book.add_sheet("长表")
+    for r in range(1200):
+        for c in range(4):
+            tall.write(r, c, "编号%d" % r if c == 0 else r + c)
+    book.save(path)
+else:
+    wb = openpyxl.Workbook()
+    data = wb.active
+    data.title = "数据"
+    for r in range(1, 6):
+        data.append(["00%d" % r, r * 2 + 0.5, "=B%d*2" % r])
+    data["XFD1048576"].fill = PatternFill("solid", fgColor="FFFF00")
+    hidden = wb.create_sheet("隐藏")
+    hidden["B7"] = True
+    hidden.sheet_state = "hidden"
+    chart = wb.create_chartsheet("图表")
+    bar = BarChart()
+    bar.add_data(Reference(data, min_col=2, min_row=1, max_row=5))
+    chart.add_chart(bar)
+    blank = wb.create_sheet("格式")
+    blank["D4"].fill = PatternFill("solid", fgColor="FFFF00")
+    blank["E9"].value = ""
+    tall = wb.create_sheet("长表")
+    for r in range(1200):
+        tall.append(["编号 <%d> & %d" % (r, r), r, r * 0.5, "=IF(B%d>0,B%d+1,0)+0" % (r + 1, r + 1)])
+    wb.save(path)
+)"),
+                       {path});
+        const WorkBookInfo book(path);
+        QCOMPARE(book.readError, QString());
+        QMap<int, QString> listed;
+        const auto add = [&listed](const QList<SheetInfo> &sheets, const QString &kindOf) {
+            for (const SheetInfo &sheet : sheets) {
+                QString line = QStringLiteral("%1 %2").arg(sheet.index).arg(sheet.name);
+                if (!sheet.visible)
+                    line += QStringLiteral(" hidden");
+                line += kindOf.isEmpty() ? QStringLiteral(" %1x%2").arg(sheet.rowCount).arg(sheet.colCount) : kindOf;
+                QCOMPARE(sheet.lastRow, sheet.rowCount);
+                QCOMPARE(sheet.lastCol, sheet.colCount);
+                listed.insert(sheet.index, line);
+            }
+        };
+        add(book.sheets, QString());
+        add(book.chartSheets, QStringLiteral(" chart"));
+        add(book.emptySheets, QStringLiteral(" empty"));
+        QCOMPARE(listed.values(), expected);
+
+        // A whole read of every sheet says the same.
+        SheetDoc doc(path);
+        QStringList read;
+        for (int i = 0; i < doc.sheetCount(); ++i) {
+            QString line = QStringLiteral("%1 %2").arg(i).arg(doc.sheetName(i));
+            if (!doc.sheetVisible(i))
+                line += QStringLiteral(" hidden");
+            if (doc.isChartSheet(i)) {
+                line += QStringLiteral(" chart");
+            } else {
+                QVERIFY(doc.openSheet(i));
+                const int rows = doc.lastValidRow();
+                const int columns = doc.lastValidCol();
+                line += rows > 0 && columns > 0 ? QStringLiteral(" %1x%2").arg(rows).arg(columns)
+                                                : QStringLiteral(" empty");
+            }
+            read << line;
+        }
+        QCOMPARE(read, expected);
     }
 
     void recordsCopyAndCompare()

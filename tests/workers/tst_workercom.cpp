@@ -15,13 +15,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 const QString startFailure = QStringLiteral("启动办公软件失败！本功能需电脑安装Office Excel或WPS\n"
                                             "如果您的电脑已经安装了WPS，请到公众号功能介绍合集中查看倒数第二篇文章\n"
                                             "《调用模式失败处理办法》");
 
+// One use of a helper on a sheet and a range of it, at a row; false when it did not do its work.
+using HelperStep = std::function<bool(WorkerCom &, QAxObject *sheet, QAxObject *range, int row)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(HelperStep)
 
 class TestWorkerCom : public QObject
 {
@@ -721,6 +728,83 @@ private slots:
                        " [ws.column_dimensions[c].width for c in 'BC'])\n",
                        {saved});
         QCOMPARE(result.output.trimmed(), QString("[40.0, 12.5, 20.0, 30.0] [5.0, 25.0]"));
+    }
+
+    // The helpers let go of every object they ask the sheet or a range for: a walk over many rows leaves the sheet
+    // and the range with the children they had, and the sizes and formats are written all the same.
+    void helpersLeaveNoObjectsBehind_data()
+    {
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<HelperStep>("step");
+        const QList<QPair<const char *, HelperStep>> steps{
+            {"row heights", [](WorkerCom &w, QAxObject *sheet, QAxObject *, int row) {
+                 return w.setRowHeight(sheet, row, 20) && w.getRowHeight(sheet, row) == 20;
+             }},
+            {"column widths", [](WorkerCom &w, QAxObject *sheet, QAxObject *, int row) {
+                 const int column = row % 50 + 1;
+                 return w.setColumnWidth(sheet, column, 12) && w.getColumnWidth(sheet, column) == 12;
+             }},
+            {"size runs", [](WorkerCom &w, QAxObject *sheet, QAxObject *, int row) {
+                 w.setRowHeights(sheet, row, {15, 16});
+                 return w.getRowHeights(sheet, row, row + 1) == QVector<double>({15, 16});
+             }},
+            {"borders", [](WorkerCom &w, QAxObject *, QAxObject *range, int) { return w.setBorders(range); }},
+            {"fonts and fill", [](WorkerCom &w, QAxObject *, QAxObject *range, int row) {
+                 return w.setFontBold(range, row % 2) && w.setFontSize(range, 11)
+                     && w.setInteriorColor(range, QColor("#ffff00"));
+             }},
+        };
+        for (const char *flavour : {"Excel", "WPS"})
+            for (const auto &step : steps)
+                QTest::newRow(QByteArray(flavour).append(' ').append(step.first).constData()) << flavour << step.second;
+    }
+
+    void helpersLeaveNoObjectsBehind()
+    {
+        QFETCH(QString, flavour);
+        QFETCH(HelperStep, step);
+        WorkerCom worker;
+        QVERIFY(start(worker, flavour));
+        QAxObject *sheet = sheetOf(worker.workBooks->querySubObject("Add"), 1);
+        QAxObject *range = sheet->querySubObject("Range(const QString &)", "A1:C3");
+        QVERIFY(range);
+        const int sheetChildren = sheet->findChildren<QAxObject *>().size();
+        for (int row = 1; row <= 3000; ++row)
+            QVERIFY2(step(worker, sheet, range, row), qPrintable(QString::number(row)));
+        QCOMPARE(sheet->findChildren<QAxObject *>().size(), sheetChildren);
+        QCOMPARE(range->findChildren<QAxObject *>().size(), 0);
+    }
+
+    // Cutting a long blank tail off the used range walks blocks and lines; none of them stays with the sheet.
+    void blankTailTrimLeavesNoObjects_data() { addFlavours(); }
+
+    void blankTailTrimLeavesNoObjects()
+    {
+        QFETCH(QString, flavour);
+        Xlsx::Document document;
+        document.addSheet("S");
+        Xlsx::Format filled;
+        filled.setPatternBackgroundColor(QColor("#ffff00"));
+        for (int r = 1; r <= 40; ++r)
+            document.write(r, 1, r);
+        document.currentWorksheet()->writeBlank(9000, 30, filled);
+        const QString file = path("tail-" + flavour + ".xlsx");
+        QVERIFY(document.saveAs(file));
+        WorkerCom worker;
+        QVERIFY(start(worker, flavour));
+        QAxObject *sheet = sheetOf(worker.workBooks->querySubObject("Open(Variant)", file), 1);
+        int rows = 0, columns = 0;
+        worker.getUsedRange(sheet, rows, columns, false);
+        QCOMPARE(rows, 9000);
+        const int children = sheet->findChildren<QAxObject *>().size();
+        worker.trimBlankTail(sheet, rows, columns, 1000, 1);
+        worker.trimBlankTail(sheet, rows, columns, 10, 1);
+        worker.trimBlankTail(sheet, rows, columns, 1, 1);
+        for (int step : {10, 1})
+            worker.trimBlankTail(sheet, rows, columns, step, 2);
+        QCOMPARE(rows, 40);
+        QCOMPARE(columns, 1);
+        QCOMPARE(sheet->findChildren<QAxObject *>().size(), children);
     }
 
     // A copy without formulas turns formulas into the values they have in the source and keeps every value's

@@ -99,9 +99,9 @@ void WorkerInsertCell::slotToInsertCell(QStringList filePathListImport, QStringL
         // New lines past the sheet's edge cannot be made: the sheet is left as it is.
         if (last > (rows ? Xlsx::MaxRows : Xlsx::MaxColumns))
             return refused();
-        QAxObject *topLeft = sheet->querySubObject("Cells(const int , const int )", 1, 1);
-        QAxObject *bottomLeft = sheet->querySubObject("Cells(const int , const int )", usedRows, 1);
-        QAxObject *topRight = sheet->querySubObject("Cells(const int , const int )", 1, usedCols);
+        const std::unique_ptr<QAxObject> topLeft(sheet->querySubObject("Cells(const int , const int )", 1, 1));
+        const std::unique_ptr<QAxObject> bottomLeft(sheet->querySubObject("Cells(const int , const int )", usedRows, 1));
+        const std::unique_ptr<QAxObject> topRight(sheet->querySubObject("Cells(const int , const int )", 1, usedCols));
         if (!topLeft || !bottomLeft || !topRight)
             return refused();
         QString block;
@@ -119,23 +119,24 @@ void WorkerInsertCell::slotToInsertCell(QStringList filePathListImport, QStringL
             lines = left + QLatin1Char(':') + right;
             block = QStringLiteral("%1%2:%3%4").arg(left).arg(top).arg(right).arg(bottom);
         }
-        QAxObject *range = sheet->querySubObject("Range(const QString &)", lines);
+        const std::unique_ptr<QAxObject> range(sheet->querySubObject("Range(const QString &)", lines));
         // Borders and text go only where new cells were made: a refused insertion would have them over the data.
         if (!range || !range->dynamicCall("Insert(const int , const int )", rows ? -4121 : -4161, 1).toBool())
             return refused();
-        QAxObject *framed = nullptr;
+        std::unique_ptr<QAxObject> framed;
         if (border) {
-            framed = sheet->querySubObject("Range(const QString &)", block);
+            framed.reset(sheet->querySubObject("Range(const QString &)", block));
             if (framed)
-                setBorders(framed);
+                setBorders(framed.get());
         }
         const QString text = cellText(insertText, book.source, name);
         if (text.isEmpty())
             return WorkbookBatch::Verdict::Go;
         // Rows fetch the block again for the text; columns write into the block they framed.
-        QAxObject *cells = rows || !framed ? sheet->querySubObject("Range(const QString &)", block) : framed;
+        const std::unique_ptr<QAxObject> cells(rows || !framed ? sheet->querySubObject("Range(const QString &)", block)
+                                                               : framed.release());
         if (cells)
-            setValue(cells, text);
+            setValue(cells.get(), text);
         for (int line = insertPos; line <= last; ++line) {
             std::unique_ptr<QAxObject> fitted(rows ? sheet->querySubObject("Rows(int)", line)
                                                    : sheet->querySubObject("Columns(int)", line));

@@ -69,6 +69,31 @@ struct Attribute
     int valueSize = 0;
     bool is(const char *n) const { return int(std::strlen(n)) == nameSize && std::memcmp(name, n, size_t(nameSize)) == 0; }
     QByteArray bytes() const { return QByteArray(value, valueSize); }
+    // The value as QString::toInt() reads it (0 when it is no number), plain digits read in place.
+    int number() const
+    {
+        if (valueSize < 1 || valueSize > 9)
+            return QString::fromLatin1(bytes()).toInt();
+        int n = 0;
+        for (int at = 0; at < valueSize; ++at) {
+            if (value[at] < '0' || value[at] > '9')
+                return QString::fromLatin1(bytes()).toInt();
+            n = n * 10 + (value[at] - '0');
+        }
+        return n;
+    }
+};
+
+// An element's local name, in place in the buffer.
+struct Name
+{
+    const char *text;
+    int size;
+    template <int N>
+    bool operator==(const char (&literal)[N]) const
+    {
+        return size == N - 1 && std::memcmp(text, literal, N - 1) == 0;
+    }
 };
 
 template <typename Visit>
@@ -186,10 +211,10 @@ bool SheetScan::run(ListedSheet *sheet, QString *error)
         const char *end = nullptr;
         int skip = 0;
         const int left = size - at;
-        if (left >= 4 && std::memcmp(lt, "<!--", 4) == 0) {
+        if (left >= 4 && lt[1] == '!' && std::memcmp(lt, "<!--", 4) == 0) {
             const QByteArray::const_iterator found = std::search(lt + 4, data + size, "-->", "-->" + 3);
             end = found == data + size ? nullptr : found + 2;
-        } else if (left >= 9 && std::memcmp(lt, "<![CDATA[", 9) == 0) {
+        } else if (left >= 9 && lt[1] == '!' && std::memcmp(lt, "<![CDATA[", 9) == 0) {
             const char *found = std::search(lt + 9, data + size, "]]>", "]]>" + 3);
             if (found != data + size) {
                 if (m_child != Child::None)
@@ -200,17 +225,23 @@ bool SheetScan::run(ListedSheet *sheet, QString *error)
             end = static_cast<const char *>(std::memchr(lt, '>', size_t(left)));
             skip = 1;
         } else {
-            char quote = 0;
-            for (const char *p = lt + 1; p < data + size; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '>') {
-                    end = p;
+            // The first '>' outside quoted attribute values: values are skipped whole, quote to quote.
+            const char *limit = data + size;
+            const char *p = lt + 1;
+            const char *gt = static_cast<const char *>(std::memchr(p, '>', size_t(limit - p)));
+            while (gt) {
+                while (p < gt && *p != '"' && *p != '\'')
+                    ++p;
+                if (p == gt) {
+                    end = gt;
                     break;
                 }
+                const char *close = static_cast<const char *>(std::memchr(p + 1, *p, size_t(limit - p - 1)));
+                if (!close)
+                    break;
+                p = close + 1;
+                if (close > gt)
+                    gt = static_cast<const char *>(std::memchr(p, '>', size_t(limit - p)));
             }
         }
         if (!end) {
@@ -224,6 +255,17 @@ bool SheetScan::run(ListedSheet *sheet, QString *error)
             } else {
                 const bool empty = end[-1] == '/';
                 startTag(lt + 1, int(end - lt) - 1 - (empty ? 1 : 0), empty);
+                // A cell that raises no size is passed over whole, up to its end tag, when that is in the buffer and
+                // nothing between asks for care (a comment or CDATA section).
+                if (!empty && m_inCell && !m_cellCounts && lt[1] == 'c' && (lt[2] == '>' || isSpace(lt[2]))) {
+                    const char *from = end + 1;
+                    const auto *close = static_cast<const char *>(memmem(from, size_t(data + size - from), "</c>", 4));
+                    if (close && !std::memchr(from, '!', size_t(close - from))) {
+                        endTag();
+                        m_pos = int(close - data) + 4;
+                        continue;
+                    }
+                }
             }
         }
         m_pos = int(end - m_buffer.constData()) + 1;
@@ -248,12 +290,12 @@ void SheetScan::startTag(const char *tag, int size, bool empty)
     int nameStart = nameEnd;
     while (nameStart > 0 && tag[nameStart - 1] != ':')
         --nameStart;
-    const QByteArray name = QByteArray::fromRawData(tag + nameStart, nameEnd - nameStart);
+    const Name name{tag + nameStart, nameEnd - nameStart};
     const char *attributes = tag + nameEnd;
     const int attributesSize = size - nameEnd;
     ++m_depth;
     if (m_depth == 1) {
-        m_root = QByteArray(name.constData(), name.size());
+        m_root = QByteArray(name.text, name.size);
     } else if (m_depth == 2 && m_sheetDataDepth < 0 && name == "sheetData") {
         m_sheetDataDepth = 2;
     } else if (m_depth == 2 && (name == "drawing" || name == "legacyDrawing")) {
@@ -276,7 +318,7 @@ void SheetScan::startTag(const char *tag, int size, bool empty)
                 if (a.is("t"))
                     m_sharedFormula = a.bytes() == "shared";
                 else if (a.is("si"))
-                    m_sharedIndex = QString::fromLatin1(a.bytes()).toInt();
+                    m_sharedIndex = a.number();
             });
         } else if (name == "is") {
             m_hasInline = true;
@@ -305,7 +347,7 @@ void SheetScan::startRow(const char *attributes, int size)
     int number = m_lastRowNumber + 1;
     forAttributes(attributes, attributes + size, [&](const Attribute &a) {
         if (a.is("r"))
-            number = QString::fromLatin1(a.bytes()).toInt();
+            number = a.number();
     });
     if (number < 1 || number > MaxRows)
         return; // the row and its cells are skipped
