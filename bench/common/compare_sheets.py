@@ -32,5 +32,7 @@ assert len(rows_a) == len(rows_b), (len(rows_a), len(rows_b))
 for n, (a, b) in enumerate(zip(rows_a, rows_b)):
     assert len(a) == len(b) and all(same(x, y) for x, y in zip(a, b)), (n, a, b)
 assert merged_a == merged_b, (merged_a, merged_b)
+# A long list of merged ranges is told by its count.
+ranges = ' '.join(merged_a) if len(merged_a) <= 20 else '%d ranges' % len(merged_a)
 print('outputs agree on %d rows x %d columns%s' % (len(rows_a), len(rows_a[0]) if rows_a else 0,
-                                                   ', merged ' + ' '.join(merged_a) if merged else ''))
+                                                   ', merged ' + ranges if merged else ''))

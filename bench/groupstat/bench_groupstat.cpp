@@ -85,17 +85,21 @@ int main(int argc, char **argv)
     bool ok = driver.waitUntil([&] { return imported; });
     driver.step("imported");
     ok = ok && menuOn(page, 0, QStringLiteral("设为分组列"));
+    // A statistic first sorts the rows (取消 on the action button, the task flag not yet set), then fills its column
+    // on the task's thread: it has ended, as a user sees it, once neither runs. The sort's end starts the task in
+    // the same turn of the event loop, so the page is never seen idle between the two.
+    const auto ended = [&page] { return !page.isSorting() && !page.isRunning; };
     if (ok) {
         // The settings dialog answered with its defaults.
         PageDriver::onModal("GroupStatDialog", [](QWidget *dialog) {
             dialog->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->click();
         });
-        ok = menuOn(page, 1, QStringLiteral("分组求和")) && driver.waitUntil([&] { return !page.isRunning; });
+        ok = menuOn(page, 1, QStringLiteral("分组求和")) && driver.waitUntil(ended);
         driver.step("分组求和");
     }
     if (ok) {
         // 金额 | 【金额】分组求和 | 数量: the median of 数量.
-        ok = menuOn(page, 3, QStringLiteral("分组中位数")) && driver.waitUntil([&] { return !page.isRunning; });
+        ok = menuOn(page, 3, QStringLiteral("分组中位数")) && driver.waitUntil(ended);
         driver.step("分组中位数");
     }
     if (ok) {

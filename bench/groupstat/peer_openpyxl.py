@@ -1,10 +1,12 @@
 # peer_openpyxl.py INPUT OUTPUT: the group statistics of bench_groupstat with openpyxl: the sheet read in read-only
 # mode, the rows sorted by column 1 (stable), the sum of column 2 and the median of column 3 per group, written in
-# write-only mode into two new columns right of those, the group's result in each of its rows (the page exports a
-# table of more than 30,000 rows as plain cells, without the merged result cells it shows).
+# write-only mode into two new columns right of those as the page exports them: the group's result in its first row,
+# merged over the group's rows.
 import sys
 
 import openpyxl
+from openpyxl.utils import get_column_letter
+from openpyxl.worksheet.cell_range import CellRange
 
 ws = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]
 rows = ws.iter_rows(values_only=True)
@@ -46,7 +48,14 @@ while start < len(rows):
     for v in numbers(r[1] for r in group):
         total += v
     middle = median(numbers(r[2] for r in group))
+    first = True
     for row in group:
-        sheet.append([row[0], row[1], total, row[2], middle] + list(row[3:]))
+        sheet.append([row[0], row[1], total if first else None, row[2], middle if first else None] + list(row[3:]))
+        first = False
+    if stop - start > 1:
+        for column in (3, 5):
+            letter = get_column_letter(column)
+            # Row 1 is the title row.
+            sheet.merged_cells.add(CellRange('%s%d:%s%d' % (letter, start + 2, letter, stop + 1)))
     start = stop
 book.save(sys.argv[2])
