@@ -180,6 +180,34 @@ bool saveThroughEngine(const QString &from, const QString &to, int format)
     return QFile::exists(to);
 }
 
+// The case's workbook from the xlsx `xlsx`: itself, or for a file name ending in .xls, that file in the same folder
+// as the engine writes it (the xlsx removed). Empty when the engine could not write it.
+QString caseBook(const QString &xlsx, const QString &file)
+{
+    if (!file.endsWith(QLatin1String(".xls")))
+        return xlsx;
+    const QString book = QFileInfo(xlsx).dir().filePath(file);
+    if (!saveThroughEngine(xlsx, book, 56))
+        return QString();
+    QFile::remove(xlsx);
+    return book;
+}
+
+// The written workbook in the form openpyxl reads: an xlsx one itself, once the package checker passed it; an xls
+// one read back through the engine as xlsx beside it. Empty, with the reason in `problem`, when neither went.
+QString readableBook(const QString &saved, QString &problem)
+{
+    if (!saved.endsWith(QLatin1String(".xls"))) {
+        problem = TestSupport::lintXlsx(saved);
+        return problem.isEmpty() ? saved : QString();
+    }
+    const QString back = QFileInfo(saved).dir().filePath(QStringLiteral("back.xlsx"));
+    if (saveThroughEngine(saved, back, 51))
+        return back;
+    problem = QStringLiteral("the engine did not read back ") + saved;
+    return QString();
+}
+
 const AppInfo &toolRecord(int id)
 {
     for (const AppInfo &info : appInfoList) {
@@ -303,12 +331,8 @@ for cell in ("E9", "F2", "A3", "B3", "B5", "D1", "C6"):
 wb.save(sys.argv[1])
 )PY"),
                        {xlsx});
-        QString book = xlsx;
-        if (file.endsWith(QLatin1String(".xls"))) {
-            book = input(file);
-            QVERIFY(saveThroughEngine(xlsx, book, 56));
-            QFile::remove(xlsx);
-        }
+        const QString book = caseBook(xlsx, file);
+        QVERIFY(!book.isEmpty());
         const Outcome outcome = runWorker(suite, m_folders.out, {book}, {true, true, true, true});
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.warnings, QStringList());
@@ -319,12 +343,9 @@ wb.save(sys.argv[1])
                 notes.append(line);
         }
         QCOMPARE(notes, QStringList{named});
-        QString saved = outcome.targets.first();
-        if (file.endsWith(QLatin1String(".xls"))) {
-            const QString back = m_folders.out + QStringLiteral("/back.xlsx");
-            QVERIFY(saveThroughEngine(saved, back, 51));
-            saved = back;
-        }
+        QString problem;
+        const QString saved = readableBook(outcome.targets.first(), problem);
+        QVERIFY2(!saved.isEmpty(), qPrintable(problem));
         TABULON_PYTHON(read, "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
                              "print(sorted((c.coordinate, c.comment.text) for row in ws.iter_rows() for c in row if c.comment))\n",
                        {saved});
@@ -542,26 +563,16 @@ other["A2"] = "=SUM(Sheet1!C1:C3)"
 wb.save(sys.argv[1])
 )PY"),
                        {xlsx});
-        QString book = xlsx;
-        if (file.endsWith(QLatin1String(".xls"))) {
-            book = input(file);
-            QVERIFY(saveThroughEngine(xlsx, book, 56));
-            QFile::remove(xlsx);
-        }
+        const QString book = caseBook(xlsx, file);
+        QVERIFY(!book.isEmpty());
         const Outcome outcome = runWorker(suite, m_folders.out, {book}, {true, true, true, true});
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.finished.size(), 1);
         for (const QString &line : kept)
             QVERIFY2(outcome.logs.contains(line), qPrintable(outcome.logs.join(QLatin1Char('|'))));
-        QString saved = outcome.targets.first();
-        if (file.endsWith(QLatin1String(".xls"))) {
-            // Read back through the engine as xlsx, the form openpyxl reads.
-            const QString back = m_folders.out + QStringLiteral("/back.xlsx");
-            QVERIFY(saveThroughEngine(saved, back, 51));
-            saved = back;
-        } else {
-            TABULON_VERIFY_LINT(saved);
-        }
+        QString problem;
+        const QString saved = readableBook(outcome.targets.first(), problem);
+        QVERIFY2(!saved.isEmpty(), qPrintable(problem));
         TABULON_PYTHON(read, QStringLiteral(R"PY(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
