@@ -7,14 +7,17 @@
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_xls.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
 #include <xlsxformulasources.h>
 #include <xlsxformulatext.h>
+#include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
 #include <QAxObject>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -160,6 +163,59 @@ QString linesText(const QVector<int> &lines, bool rows)
     return parts.join(QStringLiteral(", "));
 }
 
+// A note of the sheet: the name its cell had in the file as it was, and where that cell is now.
+struct HeldNote
+{
+    QString name;
+    int row = 0;
+    int column = 0;
+};
+
+// The notes of sheet `index` of the file as it was, by rows: an xlsx sheet's from the open sheet of `doc`, an xls
+// sheet's from the file's bytes `xlsFile`.
+QVector<HeldNote> notesOf(const SheetDoc &doc, const QByteArray &xlsFile, int index)
+{
+    QVector<HeldNote> notes;
+    const auto add = [&notes](int row, int column) {
+        notes.append({columnToLetters(column) + QString::number(row), row, column});
+    };
+    if (doc.m_fileType == SheetDoc::XlsType) {
+        for (const SheetDocXls::ObjectList::Note &note : SheetDocXls::xlsObjectList(xlsFile, index).notes)
+            add(note.row, note.column);
+    } else if (const Xlsx::Worksheet *sheet = doc.currentWorksheet()) {
+        for (const Xlsx::Note &note : Xlsx::sheetNotes(sheet))
+            add(note.row, note.column);
+    }
+    std::sort(notes.begin(), notes.end(), [](const HeldNote &a, const HeldNote &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    return notes;
+}
+
+// The notes follow the deletion of the runs (lines as they are now, apart from one another): those on a run go
+// from `notes` to `gone`, the others move up (left) by the lines deleted before them.
+void followDeletion(QVector<HeldNote> &notes, const QVector<QPair<int, int>> &runs, bool rows, QStringList &gone)
+{
+    for (auto it = notes.begin(); it != notes.end();) {
+        int &line = rows ? it->row : it->column;
+        int before = 0;
+        bool deleted = false;
+        for (const auto &run : runs) {
+            if (run.first <= line && line <= run.second)
+                deleted = true;
+            else if (run.second < line)
+                before += run.second - run.first + 1;
+        }
+        if (deleted) {
+            gone.append(it->name);
+            it = notes.erase(it);
+        } else {
+            line -= before;
+            ++it;
+        }
+    }
+}
+
 } // namespace
 
 RemoveEmpty::RemoveEmpty(const AppInfo &info, QWidget *parent)
@@ -213,12 +269,22 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
     // The file as it was before the suite changed it, for each sheet's valid area.
     std::unique_ptr<SheetDoc> doc;
     QString suffix;
+    QByteArray xlsFile; // an xls file's bytes, for its notes
     loop.preCheck = [&](WorkbookBatch::ComBook &book) {
         suffix = QFileInfo(book.source).suffix().toLower();
         doc = std::make_unique<SheetDoc>(book.working, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+        xlsFile.clear();
+        if (doc->m_fileType == SheetDoc::XlsType) {
+            QFile file(book.working);
+            if (file.open(QIODevice::ReadOnly))
+                xlsFile = file.readAll();
+        }
         return WorkbookBatch::Verdict::Go;
     };
-    loop.atEnd = [&] { doc.reset(); };
+    loop.atEnd = [&] {
+        doc.reset();
+        xlsFile.clear();
+    };
     // The runs of empty rows (columns) from `last` up to the first, as first and last line, the last run first.
     // A line is read up to `span` (the last column or row holding a value): formatted blanks beyond the data hold
     // nothing, and reading the whole line would read every one of them.
@@ -347,15 +413,23 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
         if (rows == validRows && cols == validCols && !rmInfo.middleRows && !rmInfo.middleCols)
             return nothingToDo();
         bool deletedAny = false;
+        // The notes go with the lines their cells lie on: the log names them, by their cells as they were.
+        QVector<HeldNote> notes = readable ? notesOf(*doc, xlsFile, number - 1) : QVector<HeldNote>();
+        QStringList notesGone;
         const auto done = [&] {
             if (!deletedAny && running)
                 return nothingToDo();
+            if (!notesGone.isEmpty())
+                emit workerShowLog(QStringLiteral("【%1】%2的批注随空白行列删除").arg(name, notesGone.join(QStringLiteral("、"))));
             emit workerShowLog(QStringLiteral("完成：【%1】\n").arg(name));
             return WorkbookBatch::Verdict::Go;
         };
         const auto deleteSome = [&](bool rows, const QVector<QPair<int, int>> &runs) {
             deletedAny = deletedAny || !runs.isEmpty();
-            return deleteRuns(sheet, rows, runs);
+            if (!deleteRuns(sheet, rows, runs))
+                return false;
+            followDeletion(notes, runs, rows, notesGone);
+            return true;
         };
         if (!running)
             return done();

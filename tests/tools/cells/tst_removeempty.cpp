@@ -180,6 +180,34 @@ bool saveThroughEngine(const QString &from, const QString &to, int format)
     return QFile::exists(to);
 }
 
+// The case's workbook from the xlsx `xlsx`: itself, or for a file name ending in .xls, that file in the same folder
+// as the engine writes it (the xlsx removed). Empty when the engine could not write it.
+QString caseBook(const QString &xlsx, const QString &file)
+{
+    if (!file.endsWith(QLatin1String(".xls")))
+        return xlsx;
+    const QString book = QFileInfo(xlsx).dir().filePath(file);
+    if (!saveThroughEngine(xlsx, book, 56))
+        return QString();
+    QFile::remove(xlsx);
+    return book;
+}
+
+// The written workbook in the form openpyxl reads: an xlsx one itself, once the package checker passed it; an xls
+// one read back through the engine as xlsx beside it. Empty, with the reason in `problem`, when neither went.
+QString readableBook(const QString &saved, QString &problem)
+{
+    if (!saved.endsWith(QLatin1String(".xls"))) {
+        problem = TestSupport::lintXlsx(saved);
+        return problem.isEmpty() ? saved : QString();
+    }
+    const QString back = QFileInfo(saved).dir().filePath(QStringLiteral("back.xlsx"));
+    if (saveThroughEngine(saved, back, 51))
+        return back;
+    problem = QStringLiteral("the engine did not read back ") + saved;
+    return QString();
+}
+
 const AppInfo &toolRecord(int id)
 {
     for (const AppInfo &info : appInfoList) {
@@ -250,6 +278,8 @@ wb.save(sys.argv[1])
         const Outcome outcome = runWorker(suite, m_folders.out, {book}, RemoveEmptyInfo{false, false, true, true});
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.warnings, QStringList());
+        QVERIFY2(outcome.logs.contains(QStringLiteral("【Sheet】B2的批注随空白行列删除")),
+                 qPrintable(outcome.logs.join(QLatin1Char('|'))));
         TABULON_PYTHON(read, "import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                              "print(sorted((xlrd.cellname(r, c), n.text) for (r, c), n in s.cell_note_map.items()))\n",
                        {outcome.targets.first()});
@@ -258,6 +288,68 @@ wb.save(sys.argv[1])
         const std::unique_ptr<Xls::Worksheet> sheet = written ? written->worksheet(0) : nullptr;
         QVERIFY(sheet && sheet->parse() == Xls::ParseResult::Ok);
         QCOMPARE(int(sheet->objects().pictures.size()), 1);
+    }
+
+    // Notes on every kind of line deleted (a bottom row, a right column, a middle row, a middle column, a cell on
+    // a middle row and a middle column both) are named once each, by their cells as they were, in the order their
+    // lines went; the notes on kept lines are not named and move with their cells.
+    void notesDeletedWithTheirLinesAreNamed_data()
+    {
+        QTest::addColumn<QString>("suite");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("named");
+        for (const QString &suite : Suites) {
+            QTest::addRow("%s xlsx", qPrintable(suite))
+                << suite << "d.xlsx" << "【数据】E9、F2、A3、B3、B5的批注随空白行列删除";
+            // An xls keeps the formatted blanks A10 and G1 as cells: the lines up to them are middle lines there.
+            QTest::addRow("%s xls", qPrintable(suite))
+                << suite << "d.xls" << "【数据】A3、B3、E9、F2、B5的批注随空白行列删除";
+        }
+    }
+
+    void notesDeletedWithTheirLinesAreNamed()
+    {
+        QFETCH(QString, suite);
+        QFETCH(QString, file);
+        QFETCH(QString, named);
+        const QString xlsx = input(QStringLiteral("d.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.comments import Comment
+from openpyxl.styles import PatternFill
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "数据"
+for r in (1, 2, 4, 5, 6):
+    for c in (1, 3, 4):
+        ws.cell(r, c, r * 10 + c)
+fill = PatternFill("solid", fgColor="FFFF00")
+ws["A10"].fill = fill
+ws["G1"].fill = fill
+for cell in ("E9", "F2", "A3", "B3", "B5", "D1", "C6"):
+    ws[cell].comment = Comment(cell, "审核")
+wb.save(sys.argv[1])
+)PY"),
+                       {xlsx});
+        const QString book = caseBook(xlsx, file);
+        QVERIFY(!book.isEmpty());
+        const Outcome outcome = runWorker(suite, m_folders.out, {book}, {true, true, true, true});
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.warnings, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        QStringList notes;
+        for (const QString &line : outcome.logs) {
+            if (line.contains(QStringLiteral("批注")))
+                notes.append(line);
+        }
+        QCOMPARE(notes, QStringList{named});
+        QString problem;
+        const QString saved = readableBook(outcome.targets.first(), problem);
+        QVERIFY2(!saved.isEmpty(), qPrintable(problem));
+        TABULON_PYTHON(read, "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "print(sorted((c.coordinate, c.comment.text) for row in ws.iter_rows() for c in row if c.comment))\n",
+                       {saved});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("[('B5', 'C6'), ('C1', 'D1')]"));
     }
 
     void removesEmptyLines_data()
@@ -471,26 +563,16 @@ other["A2"] = "=SUM(Sheet1!C1:C3)"
 wb.save(sys.argv[1])
 )PY"),
                        {xlsx});
-        QString book = xlsx;
-        if (file.endsWith(QLatin1String(".xls"))) {
-            book = input(file);
-            QVERIFY(saveThroughEngine(xlsx, book, 56));
-            QFile::remove(xlsx);
-        }
+        const QString book = caseBook(xlsx, file);
+        QVERIFY(!book.isEmpty());
         const Outcome outcome = runWorker(suite, m_folders.out, {book}, {true, true, true, true});
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.finished.size(), 1);
         for (const QString &line : kept)
             QVERIFY2(outcome.logs.contains(line), qPrintable(outcome.logs.join(QLatin1Char('|'))));
-        QString saved = outcome.targets.first();
-        if (file.endsWith(QLatin1String(".xls"))) {
-            // Read back through the engine as xlsx, the form openpyxl reads.
-            const QString back = m_folders.out + QStringLiteral("/back.xlsx");
-            QVERIFY(saveThroughEngine(saved, back, 51));
-            saved = back;
-        } else {
-            TABULON_VERIFY_LINT(saved);
-        }
+        QString problem;
+        const QString saved = readableBook(outcome.targets.first(), problem);
+        QVERIFY2(!saved.isEmpty(), qPrintable(problem));
         TABULON_PYTHON(read, QStringLiteral(R"PY(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
