@@ -9,8 +9,6 @@
 #include <QThreadPool>
 #include <QVector>
 
-#include <atomic>
-
 #ifdef Q_OS_LINUX
 #include <unistd.h>
 #endif
