@@ -3,6 +3,7 @@
 #include "Base/ExcelBaseView.h"
 #include "dialogs/Prompt.h"
 #include "Base/TableRun.h"
+#include "workers/KeyNumbers.h"
 #include "workers/SeenValues.h"
 
 #include <GridStore.h>
@@ -18,7 +19,6 @@
 #include <QtMath>
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -61,11 +61,11 @@ struct Conversion
     int emptyKeyRow = -1;
 };
 
-// The rows of each key text, in order of first appearance: group g's key is keys[g], its rows in table order are
-// members[first[g]] .. members[first[g + 1] - 1]. Four bytes a row and a text a group, with no list per group.
+// The rows of each key text, in order of first appearance: group g's key is keys.key(g), its rows in table order
+// are members[first[g]] .. members[first[g + 1] - 1]. Four bytes a row and a text a group, with no list per group.
 struct KeyGroups
 {
-    QVector<QString> keys;
+    KeyNumbers<QString> keys;
     QVector<int> first;
     QVector<int> members;
     int largest = 0;
@@ -76,34 +76,18 @@ bool groupKeys(const GridStore &source, KeyGroups &groups, Conversion &out, Tabl
 {
     const int rows = source.rowCount();
     QVector<int> groupOfRow(rows);
-    {
-        // Open addressing over the group numbers, at most half full.
-        int size = 16;
-        while (size < 2 * rows)
-            size *= 2;
-        std::vector<int> seats(std::size_t(size), -1);
-        const uint mask = uint(size - 1);
-        for (int r = 0; r < rows; ++r) {
-            if ((r & 0x3FF) == 0 && !steps.at(r))
-                return false;
-            const QString key = source.data(r, 0, Qt::DisplayRole).toString();
-            if (key.isEmpty()) {
-                out.emptyKeyRow = r;
-                return false;
-            }
-            uint at = qHash(key) & mask;
-            while (seats[at] >= 0 && groups.keys.at(seats[at]) != key)
-                at = (at + 1) & mask;
-            if (seats[at] < 0) {
-                seats[at] = groups.keys.size();
-                groups.keys.append(key);
-            }
-            groupOfRow[r] = seats[at];
+    for (int r = 0; r < rows; ++r) {
+        if ((r & 0x3FF) == 0 && !steps.at(r))
+            return false;
+        const QString key = source.data(r, 0, Qt::DisplayRole).toString();
+        if (key.isEmpty()) {
+            out.emptyKeyRow = r;
+            return false;
         }
+        groupOfRow[r] = groups.keys.number(key, qHash(key));
     }
-    groups.keys.squeeze();
     // The rows of each group side by side, by counting.
-    const int count = groups.keys.size();
+    const int count = groups.keys.count();
     groups.first.fill(0, count + 1);
     for (int g : qAsConst(groupOfRow))
         ++groups.first[g + 1];
@@ -130,7 +114,7 @@ void convertRows(const GridStore &source, const QString &keyTitle, const QVector
     if (!groupKeys(source, groupsOf, out, steps))
         return;
     const int largest = qMax(groupsOf.largest, rows > 0 ? 1 : 0);
-    const int groups = groupsOf.keys.size();
+    const int groups = groupsOf.keys.count();
     const int t = marked.size();
     const int d = kept.size() + 1;
     GridStore &table = *out.table;
@@ -158,7 +142,7 @@ void convertRows(const GridStore &source, const QString &keyTitle, const QVector
         const int firstRow = groupsOf.members.at(begin);
         if (GridCell *cell = table.item(g, 0)) {
             // The key is its text, shown in the font of its first row.
-            cell->value = groupsOf.keys.at(g);
+            cell->value = groupsOf.keys.key(g);
             if (const GridCell *origin = source.item(firstRow, 0))
                 cell->setFont(origin->font());
         }
