@@ -253,7 +253,7 @@ bool SheetDocPrivate::readsOnlyItsSheet(const QString &formula, const QString &s
                 code += QLatin1Char(' ');
             quoted = !quoted;
         } else if (!quoted) {
-            if (const int error = errorValueLength(named, i)) {
+            if (const int error = ch == QLatin1Char('#') ? errorValueLength(named, i) : 0) {
                 code += QLatin1Char(' ');
                 i += error - 1;
                 continue;

@@ -71,25 +71,6 @@ bool listXlsx(const QString &path, QVector<Sheet> *sheets)
     return true;
 }
 
-// Whether the work sheets without values hold objects: only those are read whole, the others need not be.
-void markXlsObjects(const QString &path, const std::vector<Xls::Workbook::ListedSheet> &listed, QVector<Sheet> *sheets)
-{
-    std::unique_ptr<Xls::Workbook> book;
-    int worksheet = -1; // its number among the work sheets, as Xls::Workbook numbers them
-    for (size_t i = 0; i < listed.size(); ++i) {
-        if (listed[i].chart)
-            continue;
-        ++worksheet;
-        Sheet &sheet = (*sheets)[int(i)];
-        if (sheet.rows > 0 && sheet.columns > 0)
-            continue;
-        if (!book && !(book = Xls::Workbook::open(QFile::encodeName(path).toStdString())))
-            return;
-        const std::unique_ptr<Xls::Worksheet> read = book->worksheet(worksheet);
-        sheet.objects = read && read->parse() == Xls::ParseResult::Ok && read->hasObjects();
-    }
-}
-
 // Names from BOUNDSHEET, chart sheets among them; sizes from each sheet's records without keeping its cells, trimmed
 // as SheetDoc::openXlsSheet trims a sheet padded to the format's limits; states as BOUNDSHEET gives them.
 bool listXls(const QString &path, QVector<Sheet> *sheets)
@@ -117,6 +98,7 @@ bool listXls(const QString &path, QVector<Sheet> *sheets)
         sheet.visible = found.visibility == Xls::SheetVisibility::Visible;
         sheet.rows = extent.lastRow + 1;
         sheet.columns = extent.lastColumn + 1;
+        sheet.objects = extent.objects;
         const bool tall = sheet.rows > SheetDocPrivate::XlsTallSheetRows;
         const bool fullWidth = sheet.columns == SheetDocPrivate::XlsFullWidthColumns;
         if ((tall || fullWidth) && !extent.ordered)
@@ -128,7 +110,6 @@ bool listXls(const QString &path, QVector<Sheet> *sheets)
             sheet.columns = extent.lastValueColumn + 1;
         sheets->append(sheet);
     }
-    markXlsObjects(path, listed, sheets);
     return true;
 }
 

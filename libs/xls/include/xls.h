@@ -403,6 +403,8 @@ struct SheetExtent {
     // The cell records came in order of row and column, none naming a cell twice. When not, a cell named twice
     // counts its earlier value too, so the value extents may be too large (never too small).
     bool ordered = true;
+    // The sheet holds pictures, charts, shapes or notes, as Worksheet::hasObjects() tells.
+    bool objects = false;
 };
 
 struct WorkbookData;

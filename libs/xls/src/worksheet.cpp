@@ -748,6 +748,7 @@ ParseResult SheetParser::run(uint32_t position)
     if (m_scan) {
         m_scan->lastRow = m_sheet.lastRow;
         m_scan->lastColumn = m_sheet.lastColumn;
+        m_scan->objects = m_sheet.objects;
         return ParseResult::Ok;
     }
     indexRows();
