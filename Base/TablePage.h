@@ -114,8 +114,7 @@ public:
 
     void beginImport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread);
     // `keep` (when given) stays usable while the export lasts: the button that cancels it.
-    void beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread,
-                     QWidget *keep = nullptr);
+    void beginExport(QAbstractItemModel *model, QTableView *view, QWidget *keep = nullptr);
     // Called for importFinished, exportFinished and the worker's error, before the page's own handling.
     void end();
     bool isBusy() const { return !m_pending.isEmpty(); }
@@ -187,7 +186,7 @@ void exportLargeTable(Page *page, SheetDoc *doc, QAbstractItemModel *model, QTab
     auto *run = new TableRun(worker, button, page->progressBar, {}, page);
     QObject::connect(run, &TableRun::finished, run, &QObject::deleteLater);
     // The page's handlers see a transfer and leave the table alone; the view's sizes are held for the sheet.
-    link->beginExport(nullptr, model, view, nullptr, button);
+    link->beginExport(model, view, button);
     page->labelMessage->setText(QStringLiteral("导出表格数据"));
     const bool plain = model->rowCount() >= WorkerView::styleRowLimit;
     const auto write = [model, view, hasHead, plain](SheetDoc *written, TableRun::Steps &steps) {
