@@ -533,13 +533,10 @@ void TransferLink::beginImport(SheetDoc *doc, QAbstractItemModel *model, QTableV
     lock();
 }
 
-void TransferLink::beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread,
-                               QWidget *keep)
+void TransferLink::beginExport(QAbstractItemModel *model, QTableView *view, QWidget *keep)
 {
     if (m_pending.isEmpty())
         m_keep = keep;
-    if (doc)
-        doc->moveToThread(workerThread);
     if (model && view)
         holdViewStyle(view, model);
     m_pending.append({false, model});

@@ -114,8 +114,7 @@ public:
 
     void beginImport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread);
     // `keep` (when given) stays usable while the export lasts: the button that cancels it.
-    void beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread,
-                     QWidget *keep = nullptr);
+    void beginExport(QAbstractItemModel *model, QTableView *view, QWidget *keep = nullptr);
     // Called for importFinished, exportFinished and the worker's error, before the page's own handling.
     void end();
     bool isBusy() const { return !m_pending.isEmpty(); }
@@ -187,15 +186,16 @@ void exportLargeTable(Page *page, SheetDoc *doc, QAbstractItemModel *model, QTab
     auto *run = new TableRun(worker, button, page->progressBar, {}, page);
     QObject::connect(run, &TableRun::finished, run, &QObject::deleteLater);
     // The page's handlers see a transfer and leave the table alone; the view's sizes are held for the sheet.
-    link->beginExport(nullptr, model, view, nullptr, button);
+    link->beginExport(model, view, button);
     page->labelMessage->setText(QStringLiteral("导出表格数据"));
     const bool plain = model->rowCount() >= WorkerView::styleRowLimit;
     const auto write = [model, view, hasHead, plain](SheetDoc *written, TableRun::Steps &steps) {
         steps.setTotal(model->rowCount());
-        const bool whole = writeTableToSheetWhile(written, model, hasHead, plain,
-                                                  [&steps](int done) { return steps.at(done); });
+        // A stopped table is dropped unsaved: no sizes are written into it.
+        if (!writeTableToSheetWhile(written, model, hasHead, plain, [&steps](int done) { return steps.at(done); }))
+            return false;
         writeViewStyleToSheet(written, model, view, hasHead);
-        return whole;
+        return true;
     };
     const auto ended = [worker](bool saved, const QString &refusal, const QString &path) {
         if (saved)
@@ -204,16 +204,17 @@ void exportLargeTable(Page *page, SheetDoc *doc, QAbstractItemModel *model, QTab
             emit worker->workerOnError(refusal == TableExport::saveRefusal ? QStringLiteral("保存失败：\n%1").arg(path)
                                                                          : refusal);
     };
-    const auto cancelled = [page, link, view] {
+    // The page takes its table back; the sizes held for a sheet that is not written go.
+    const auto release = [link, view] {
         link->end();
-        if (view)
-            dropHeldViewStyles(view);
+        dropHeldViewStyles(view);
+    };
+    const auto cancelled = [page, release] {
+        release();
         page->labelMessage->setText(QStringLiteral("任务已取消"));
     };
     if (!run->startExport(doc, write, ended, cancelled)) {
-        link->end();
-        if (view)
-            dropHeldViewStyles(view);
+        release();
         run->deleteLater();
     }
 }
