@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -352,7 +353,53 @@ void GroupStat::slotOnPushButtonExportClicked()
     }
     if (refusesWhileRunning())
         return;
+    if (isTransferring() || model->rowCount() < WorkerView::styleRowLimit) {
+        ExcelBaseView::slotOnPushButtonExportClicked();
+        return;
+    }
+    // A table this large goes into the sheet as plain rows, each saved as it is written, before the merged ranges
+    // are set: the merges can no longer empty the cells they cover, as they do in a smaller export. Those cells
+    // (a group's result in every row below its first) are emptied for the export and take their values back once
+    // it ended, however it ended; nothing on the page changes meanwhile.
+    auto covered = std::make_shared<QVector<CoveredCell>>(emptyCoveredCells());
+    const QList<TableRun *> before = findChildren<TableRun *>(QString(), Qt::FindDirectChildrenOnly);
     ExcelBaseView::slotOnPushButtonExportClicked();
+    for (TableRun *run : findChildren<TableRun *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!before.contains(run) && run->isActive()) {
+            connect(run, &TableRun::finished, this, [this, covered] { restoreCoveredCells(*covered); });
+            return;
+        }
+    }
+    restoreCoveredCells(*covered);
+}
+
+QVector<GroupStat::CoveredCell> GroupStat::emptyCoveredCells()
+{
+    QVector<CoveredCell> covered;
+    for (const QRect &span : viewSpans(tableView, model->rowCount(), model->columnCount())) {
+        for (int row = span.top(); row <= span.bottom(); ++row) {
+            for (int column = span.left(); column <= span.right(); ++column) {
+                GridCell *cell = row == span.top() && column == span.left() ? nullptr : model->item(row, column);
+                if (!cell || (!cell->value.isValid() && !cell->error))
+                    continue;
+                covered.append({row, column, cell->error, QVariant()});
+                covered.last().value.swap(cell->value);
+                cell->error = false;
+            }
+        }
+    }
+    return covered;
+}
+
+void GroupStat::restoreCoveredCells(QVector<CoveredCell> &covered)
+{
+    for (CoveredCell &held : covered) {
+        if (GridCell *cell = model->item(held.row, held.column)) {
+            cell->value.swap(held.value);
+            cell->error = held.error;
+        }
+    }
+    covered.clear();
 }
 
 void GroupStat::slotOnPushButtonClearClicked()

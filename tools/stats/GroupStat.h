@@ -52,6 +52,17 @@ private:
     void release();
     void openSettings();
     void launch(StatType workType, int numCol, int insertCol);
+    // A cell a merged range covers, below or right of the range's first cell, with the value it held.
+    struct CoveredCell
+    {
+        int row;
+        int column;
+        bool error;
+        QVariant value;
+    };
+    // Empties the cells the view's merged ranges cover (those holding anything) and gives back what they held.
+    QVector<CoveredCell> emptyCoveredCells();
+    void restoreCoveredCells(QVector<CoveredCell> &covered);
 
     QPointer<Worker> m_task;
     QPointer<QThread> m_thread;

@@ -358,7 +358,10 @@ print(ws['G2'].value, ws['G4'].value)
         QCOMPARE(lines.value(2), QStringLiteral("5000 6500"));
     }
 
-    // An export of more rows than the ones the page writes cell by cell keeps the merged result cells it shows.
+    // An export of more rows than the ones the page writes cell by cell keeps the merged result cells it shows, laid
+    // out as a smaller export lays them out: a group's result in its first row, the cells its merge covers empty
+    // (read in read-only mode, which reads the cells as written, not as the merges show them). The page keeps the
+    // result in every row of its table.
     void largeExportKeepsMerges()
     {
         load("rows30010.xlsx");
@@ -389,7 +392,8 @@ merged = sorted((r.min_row, r.max_row) for r in ws.merged_cells.ranges if r.min_
 expected = [(2 + 7 * g, 8 + 7 * g) for g in range(30010 // 7)]
 assert merged == expected, (len(merged), merged[:3])
 assert all(r.min_col == r.max_col == 3 for r in ws.merged_cells.ranges)
-rows = list(ws.iter_rows(min_row=2, values_only=True))
+rows = [tuple(r) + (None,) * (3 - len(r)) for r in
+        openpyxl.load_workbook(sys.argv[1], read_only=True).active.iter_rows(min_row=2, values_only=True)]
 assert len(rows) == 30010
 for g in range(30010 // 7 + 1):
     values = [i % 89 for i in range(7 * g, min(7 * g + 7, 30010))]
@@ -400,6 +404,12 @@ print(ws.title, len(merged), [c.value for c in ws[1]])
 )"),
                        {path});
         QCOMPARE(result.output.trimmed(), QStringLiteral("明细 4287 ['组', '值', '【值】分组求和']"));
+        int sum = 0;
+        for (int i = 0; i < 7; ++i)
+            sum += i % 89;
+        for (int row = 0; row < 7; ++row)
+            QCOMPARE(page->model->data(row, 2).toInt(), sum);
+        QCOMPARE(page->tableView->rowSpan(0, 2), 7);
     }
 
     // Refusals, the column delete and a cancelled dialog.
