@@ -1,8 +1,11 @@
 #include "widgets/TableFit.h"
 
+#include "widgets/DateTimeDelegate.h"
 #include "widgets/ScreenScale.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
@@ -12,6 +15,7 @@
 #include <QVector>
 
 #include <cmath>
+#include <vector>
 
 namespace TableFit {
 
@@ -73,6 +77,103 @@ int fittingRowHeight(QWidget *view)
 
 namespace {
 
+// The width the view's delegate gives a cell, found more cheaply where that is exact. The table pages draw with a
+// DateTimeDelegate: for a cell without check box, decoration or size of its own whose text it gives (its cellText,
+// or a text value with its line feeds as line separators), its size hint is the width of that text laid out in the
+// cell's font (the cell's own resolved over the view's), wrapped at words within a line no text reaches, plus the
+// fixed margins of QItemDelegate (the focus frame's, once around the text's rectangle and once around the cell).
+// Such a text is laid out so here, once per font, through one font object per font, which finds its font engines
+// once instead of once per cell; a number the delegate writes itself is asked of it once per value and font. Every
+// other cell is asked of the delegate.
+class CellWidths
+{
+public:
+    explicit CellWidths(const QStyleOptionViewItem &option) : m_option(option)
+    {
+        const QStyle *frameStyle = option.widget ? option.widget->style() : QApplication::style();
+        m_margins = 2 * (QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, nullptr) + 1)
+                    + 2 * (frameStyle->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1);
+        m_textOption.setWrapMode(QTextOption::WordWrap);
+    }
+
+    int width(QAbstractItemDelegate *delegate, const QModelIndex &index)
+    {
+        auto *dates = dynamic_cast<DateTimeDelegate *>(delegate);
+        if (!dates || index.data(Qt::SizeHintRole).isValid() || index.data(Qt::DecorationRole).isValid()
+            || index.data(Qt::CheckStateRole).isValid())
+            return delegate->sizeHint(m_option, index).width();
+        QString text = dates->cellText(index);
+        const QVariant font = index.data(Qt::FontRole);
+        FontTexts &texts =
+            textsOf(font.isValid() ? qvariant_cast<QFont>(font).resolve(m_option.font) : m_option.font);
+        if (text.isNull()) {
+            const QVariant value = index.data(Qt::DisplayRole);
+            if (value.userType() != QMetaType::QString)
+                return numberWidth(texts, delegate, index, value);
+            text = value.toString();
+        }
+        return textWidth(texts, text) + m_margins;
+    }
+
+private:
+    struct FontTexts
+    {
+        QFont font;
+        QHash<QString, int> widths;  // of texts, without the margins
+        QHash<QString, int> numbers; // of the delegate, by the number's type and value
+    };
+
+    FontTexts &textsOf(const QFont &font)
+    {
+        for (FontTexts &known : m_fonts) {
+            if (known.font == font)
+                return known;
+        }
+        m_fonts.push_back({font, {}, {}});
+        return m_fonts.back();
+    }
+
+    // A number the delegate writes itself: its size hint depends on the value and the font alone.
+    int numberWidth(FontTexts &texts, QAbstractItemDelegate *delegate, const QModelIndex &index, const QVariant &value)
+    {
+        const int type = value.userType();
+        if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong
+            && type != QMetaType::UInt && type != QMetaType::ULongLong)
+            return delegate->sizeHint(m_option, index).width();
+        const QString key = QString::number(type) + QLatin1Char(':') + value.toString();
+        const auto found = texts.numbers.constFind(key);
+        if (found != texts.numbers.constEnd())
+            return found.value();
+        const int width = delegate->sizeHint(m_option, index).width();
+        texts.numbers.insert(key, width);
+        return width;
+    }
+
+    int textWidth(FontTexts &texts, const QString &text)
+    {
+        const auto found = texts.widths.constFind(text);
+        if (found != texts.widths.constEnd())
+            return found.value();
+        QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), texts.font);
+        layout.setTextOption(m_textOption);
+        qreal widest = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(1 << 20);
+            widest = qMax(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        const int width = int(std::ceil(widest));
+        texts.widths.insert(text, width);
+        return width;
+    }
+
+    const QStyleOptionViewItem &m_option;
+    int m_margins = 0;
+    QTextOption m_textOption;
+    std::vector<FontTexts> m_fonts;
+};
+
 // What each column needs to show its title and the texts of its first rows whole (0 for a hidden column).
 QVector<int> neededWidths(QTableView *view, int limit)
 {
@@ -83,6 +184,7 @@ QVector<int> neededWidths(QTableView *view, int limit)
     QStyleOptionViewItem option;
     option.initFrom(view);
     option.font = view->font();
+    CellWidths cells(option);
     const int rows = qMin(model->rowCount(), sampledRows);
     QVector<int> needed(model->columnCount(), 0);
     for (int column = 0; column < needed.size(); ++column) {
@@ -93,7 +195,7 @@ QVector<int> neededWidths(QTableView *view, int limit)
             const QModelIndex index = model->index(row, column);
             if (view->columnSpan(row, column) > 1 || !index.data(Qt::DisplayRole).isValid())
                 continue;
-            width = qMax(width, view->itemDelegate(index)->sizeHint(option, index).width());
+            width = qMax(width, cells.width(view->itemDelegate(index), index));
         }
         needed[column] = qMin(width, limit);
     }
