@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTextLayout>
@@ -108,9 +109,13 @@ public:
             textsOf(font.isValid() ? qvariant_cast<QFont>(font).resolve(m_option.font) : m_option.font);
         if (text.isNull()) {
             const QVariant value = index.data(Qt::DisplayRole);
-            if (value.userType() != QMetaType::QString)
-                return numberWidth(texts, delegate, index, value);
-            text = value.toString();
+            const int type = value.userType();
+            if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+                text = m_numbers.displayText(value, m_option.locale);
+            else if (type == QMetaType::QString)
+                text = value.toString();
+            else
+                return delegate->sizeHint(m_option, index).width();
         }
         return textWidth(texts, text) + m_margins;
     }
@@ -119,8 +124,7 @@ private:
     struct FontTexts
     {
         QFont font;
-        QHash<QString, int> widths;  // of texts, without the margins
-        QHash<QString, int> numbers; // of the delegate, by the number's type and value
+        QHash<QString, int> widths; // of texts, without the margins
     };
 
     FontTexts &textsOf(const QFont &font)
@@ -129,24 +133,8 @@ private:
             if (known.font == font)
                 return known;
         }
-        m_fonts.push_back({font, {}, {}});
+        m_fonts.push_back({font, {}});
         return m_fonts.back();
-    }
-
-    // A number the delegate writes itself: its size hint depends on the value and the font alone.
-    int numberWidth(FontTexts &texts, QAbstractItemDelegate *delegate, const QModelIndex &index, const QVariant &value)
-    {
-        const int type = value.userType();
-        if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong
-            && type != QMetaType::UInt && type != QMetaType::ULongLong)
-            return delegate->sizeHint(m_option, index).width();
-        const QString key = QString::number(type) + QLatin1Char(':') + value.toString();
-        const auto found = texts.numbers.constFind(key);
-        if (found != texts.numbers.constEnd())
-            return found.value();
-        const int width = delegate->sizeHint(m_option, index).width();
-        texts.numbers.insert(key, width);
-        return width;
     }
 
     int textWidth(FontTexts &texts, const QString &text)
@@ -171,6 +159,7 @@ private:
     const QStyleOptionViewItem &m_option;
     int m_margins = 0;
     QTextOption m_textOption;
+    QStyledItemDelegate m_numbers;
     std::vector<FontTexts> m_fonts;
 };
 
