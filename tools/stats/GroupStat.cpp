@@ -375,16 +375,21 @@ void GroupStat::slotOnPushButtonExportClicked()
 
 QVector<GroupStat::CoveredCell> GroupStat::emptyCoveredCells()
 {
+    const QList<QRect> spans = viewSpans(tableView, model->rowCount(), model->columnCount());
+    qint64 cells = 0;
+    for (const QRect &span : spans)
+        cells += qint64(span.width()) * span.height() - 1;
     QVector<CoveredCell> covered;
-    for (const QRect &span : viewSpans(tableView, model->rowCount(), model->columnCount())) {
+    covered.reserve(int(qMin<qint64>(cells, model->rowCount() * qint64(model->columnCount()))));
+    for (const QRect &span : spans) {
         for (int row = span.top(); row <= span.bottom(); ++row) {
             for (int column = span.left(); column <= span.right(); ++column) {
                 GridCell *cell = row == span.top() && column == span.left() ? nullptr : model->item(row, column);
-                if (!cell || (!cell->value.isValid() && !cell->error))
+                if (!cell || !cell->value.isValid())
                     continue;
-                covered.append({row, column, cell->error, QVariant()});
+                // An error mark without a value writes an empty cell: the mark stays.
+                covered.append({cell, QVariant()});
                 covered.last().value.swap(cell->value);
-                cell->error = false;
             }
         }
     }
@@ -393,12 +398,8 @@ QVector<GroupStat::CoveredCell> GroupStat::emptyCoveredCells()
 
 void GroupStat::restoreCoveredCells(QVector<CoveredCell> &covered)
 {
-    for (CoveredCell &held : covered) {
-        if (GridCell *cell = model->item(held.row, held.column)) {
-            cell->value.swap(held.value);
-            cell->error = held.error;
-        }
-    }
+    for (CoveredCell &held : covered)
+        held.cell->value.swap(held.value);
     covered.clear();
 }
 

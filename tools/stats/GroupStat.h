@@ -52,15 +52,14 @@ private:
     void release();
     void openSettings();
     void launch(StatType workType, int numCol, int insertCol);
-    // A cell a merged range covers, below or right of the range's first cell, with the value it held.
+    // A cell a merged range covers, below or right of the range's first cell, with the value it held. The table
+    // keeps its cells while an export reads it.
     struct CoveredCell
     {
-        int row;
-        int column;
-        bool error;
+        GridCell *cell;
         QVariant value;
     };
-    // Empties the cells the view's merged ranges cover (those holding anything) and gives back what they held.
+    // Empties the cells the view's merged ranges cover (those holding a value) and gives back what they held.
     QVector<CoveredCell> emptyCoveredCells();
     void restoreCoveredCells(QVector<CoveredCell> &covered);
 
