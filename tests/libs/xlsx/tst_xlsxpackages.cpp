@@ -380,6 +380,19 @@ parts["xl/worksheets/sheet1.xml"] = sheet_part('%1<row r="1">' + "".join(cells) 
     QTest::newRow("inline strings, general reader") << inlineCells.arg(QStringLiteral("<!-- rows -->")) << inlineTexts
                                                     << inlineSeen;
 
+    // References whose row digits are spelt otherwise than the row's (leading zeros), next to the usual ones, and
+    // values of eight characters and more, read as written.
+    QTest::newRow("cell references and long values") << QStringLiteral(R"PY(
+parts["xl/worksheets/sheet1.xml"] = sheet_part('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'
+    '<row r="2"><c r="A02"><v>7</v></c><c r="B2"><v>1</v></c></row><row r="3"><c r="A3"><v>12345678</v></c></row>'
+    '<row r="4"><c r="A4" s="0" t="n"><v>-1234.56</v></c></row><row r="5"><c r="A5"><v>123456789</v></c></row>'
+    '<row r="0006"><c r="A6"><v>0.5</v></c></row>')
+)PY") << QStringList{QStringLiteral("shared"), QStringLiteral("7"), QStringLiteral("12345678"),
+                     QStringLiteral("-1234.56"), QStringLiteral("123456789"), QStringLiteral("0.5")}
+                                                      << QStringLiteral("S [('A1', 'shared'), ('A2', 7), ('B2', 1), "
+                                                                        "('A3', 12345678), ('A4', -1234.56), "
+                                                                        "('A5', 123456789), ('A6', 0.5)]");
+
     // Every part with a prefix for the main namespace, rich text runs included, and a namespace declared on
     // calcPr and on a sheet entry for their own attributes.
     QTest::newRow("prefixed parts") << QStringLiteral(R"PY(
