@@ -19,6 +19,7 @@
 
 #ifdef Q_OS_LINUX
 #include <cstdio>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -429,6 +430,24 @@ QString PackageReader::actualName(const QString &part) const
     return e ? e->name : QString();
 }
 
+namespace {
+// Asks for huge pages under a large block about to be written for the first time: one page fault per 2 MB of it
+// instead of one per 4 KB, which costs the kernel more than the inflating of those bytes.
+void preferHugePages(char *data, qint64 size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr HugePage = quintptr(2) << 20;
+    const quintptr from = (quintptr(data) + HugePage - 1) & ~(HugePage - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(HugePage - 1);
+    if (size >= qint64(2 * HugePage) && to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+} // namespace
+
 // A deflated part of a modest declared size, inflated in one call into a block of that size: its checksum and size
 // must come out as the directory declares them. False (nothing read, `out` untouched, nothing counted) for any
 // other part and whenever that fails: the part then streams through the zip library, which says what is wrong.
@@ -456,12 +475,18 @@ bool PackageReader::inflateWhole(const Entry &e, QByteArray *out)
             device = m_file.get();
         }
         const qint64 at = qint64(unzGetCurrentFileZStreamPos64(m_zip->getUnzFile()));
-        const bool read = device && device->isOpen() && readAt(device, at, e.compressed, &packed);
+        bool read = device && device->isOpen() && device->seek(at);
+        if (read) {
+            packed.resize(int(e.compressed));
+            preferHugePages(packed.data(), packed.size());
+            read = device->read(packed.data(), e.compressed) == e.compressed;
+        }
         file.close();
         if (!read)
             return false;
     }
     QByteArray bytes(int(e.inflated), Qt::Uninitialized);
+    preferHugePages(bytes.data(), bytes.size());
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     size_t inflated = 0;
