@@ -71,8 +71,9 @@ public:
     // Deflated parts that declare at most this many bytes are inflated whole in one call (several times faster than
     // streaming them); larger ones stream and are never held whole.
     static constexpr qint64 wholeLimit = qint64(64) << 20;
-    // Lowers (or restores) that size for this reader: at 0 every part streams.
+    // Lowers (or restores) that size for this reader, or for the readers made from then on: at 0 every part streams.
     void setWholeInflateLimit(qint64 bytes) { m_wholeLimit = bytes; }
+    static void setDefaultWholeInflateLimit(qint64 bytes);
 
 private:
     struct Entry {
@@ -96,7 +97,7 @@ private:
     QHash<QString, QString> m_lowerNames; // lower-case name -> a name
     bool m_strict = false;
     qint64 m_budget = totalLimit;
-    qint64 m_wholeLimit = wholeLimit;
+    qint64 m_wholeLimit;
     QString m_error;
     friend class LimitedPartDevice;
 };

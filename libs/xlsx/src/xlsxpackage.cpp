@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <atomic>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -349,7 +350,17 @@ bool centralDirectoryFits(QIODevice *device)
 
 } // namespace
 
-PackageReader::PackageReader() = default;
+namespace {
+std::atomic<qint64> defaultWholeLimit{PackageReader::wholeLimit};
+} // namespace
+
+PackageReader::PackageReader() : m_wholeLimit(defaultWholeLimit.load(std::memory_order_relaxed)) {}
+
+void PackageReader::setDefaultWholeInflateLimit(qint64 bytes)
+{
+    defaultWholeLimit.store(bytes, std::memory_order_relaxed);
+}
+
 PackageReader::~PackageReader() = default;
 
 bool PackageReader::open(const QString &path)
