@@ -519,7 +519,7 @@ bool Scanner::inlineString(QString *text)
     }
 }
 
-CellType cellTypeOf(const char *t, int n)
+Q_ALWAYS_INLINE CellType cellTypeOf(const char *t, int n)
 {
     if (!t || (n == 1 && *t == 'n'))
         return CellType::Number;
@@ -565,7 +565,16 @@ bool Scanner::fastCell(RowRecord &row, int column, quint32 style, CellType type)
             return false;
         const char *text = p + 3;
         const char *lt = text;
-        while (lt < e && *lt != '<') // a short value: a loop beats a search call
+        // A short value: its end found a word at a time where a word is there, else a byte at a time.
+        for (; e - lt >= 8; lt += 8) {
+            const quint64 word = qFromLittleEndian<quint64>(lt) ^ 0x3C3C3C3C3C3C3C3Cull; // '<' bytes become 0
+            const quint64 zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (zero) {
+                lt += qCountTrailingZeroBits(zero) / 8;
+                break;
+            }
+        }
+        while (lt < e && *lt != '<')
             ++lt;
         if (size_t(e - lt) < 8 || std::memcmp(lt, "</v></c>", 8) != 0)
             return false;
