@@ -372,6 +372,7 @@ bool PackageReader::open(const QString &path)
     }
     file.close();
     m_path = path;
+    m_file.reset();
     m_zip = std::make_unique<QuaZip>(path);
     return listEntries();
 }
@@ -387,6 +388,8 @@ bool PackageReader::open(QIODevice *device)
             return false;
         }
     }
+    m_path.clear();
+    m_file.reset();
     m_zip = std::make_unique<QuaZip>(device);
     return listEntries();
 }
