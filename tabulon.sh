@@ -9,7 +9,7 @@ build="$root/build"
 
 packages=(
     g++ cmake make pkg-config
-    qtbase5-dev qtbase5-dev-tools libquazip1-qt5-dev zlib1g-dev libssl-dev
+    qtbase5-dev qtbase5-dev-tools libquazip1-qt5-dev zlib1g-dev libdeflate-dev libssl-dev
     qttranslations5-l10n fonts-wqy-microhei fonts-crosextra-carlito poppler-utils
     python3-openpyxl python3-xlrd python3-xlwt python3-pil python3-docx python3-msoffcrypto-tool
     python3-cryptography python3-olefile python3-pandas

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QuaZip;
+class QFile;
 
 namespace Xlsx {
 
@@ -53,6 +54,10 @@ public:
     void restoreInflateBudget(qint64 budget) { m_budget = budget; }
     // A sequential device over one part; it fails (read error) when the part breaks the limits or is damaged.
     std::unique_ptr<QIODevice> openPart(const QString &part);
+    // The part inflated whole in one call when it is deflated and declares at most wholeLimit bytes within the
+    // limits, as openPart() would give it. False, with nothing read and nothing said, for any other part and for a
+    // damaged one: openPart() then streams it and tells what is wrong.
+    bool readWhole(const QString &part, QByteArray *out);
     // A strict package is read as the transitional one it stands for: from then on the XML parts and relationships
     // read carry the transitional namespaces and relationship types, so everything written is transitional.
     void setStrict(bool strict) { m_strict = strict; }
@@ -63,6 +68,12 @@ public:
     static constexpr qint64 totalLimit = qint64(1) << 30;
     static constexpr qint64 ratioLimit = 1000;
     static constexpr qint64 smallPart = 1 << 20;
+    // Deflated parts that declare at most this many bytes are inflated whole in one call (several times faster than
+    // streaming them); larger ones stream and are never held whole.
+    static constexpr qint64 wholeLimit = qint64(64) << 20;
+    // Lowers (or restores) that size for this reader, or for the readers made from then on: at 0 every part streams.
+    void setWholeInflateLimit(qint64 bytes) { m_wholeLimit = bytes; }
+    static void setDefaultWholeInflateLimit(qint64 bytes);
 
 private:
     struct Entry {
@@ -70,17 +81,23 @@ private:
         qint64 compressed = 0;
         qint64 inflated = 0;
         quint32 crc = 0;
+        int method = 0;
     };
     const Entry *entry(const QString &part) const;
     bool listEntries();
+    bool inflateWhole(const Entry &e, QByteArray *out);
+    std::unique_ptr<QIODevice> openStreamed(const Entry &e, const QString &part);
     bool readAll(QIODevice *device, qint64 expected, QByteArray *out);
     static bool isXmlPart(const QString &name);
     std::unique_ptr<QuaZip> m_zip;
+    QString m_path; // when opened by path: where inflateWhole reads deflated bytes from (m_file, opened at first use)
+    std::unique_ptr<QFile> m_file;
     QHash<QString, Entry> m_entries; // name -> entry
     QStringList m_order; // part names as stored
     QHash<QString, QString> m_lowerNames; // lower-case name -> a name
     bool m_strict = false;
     qint64 m_budget = totalLimit;
+    qint64 m_wholeLimit;
     QString m_error;
     friend class LimitedPartDevice;
 };

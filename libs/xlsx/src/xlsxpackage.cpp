@@ -10,13 +10,17 @@
 #include <QTemporaryFile>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <atomic>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
+#include <quazip/unzip.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #ifdef Q_OS_LINUX
 #include <cstdio>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -346,7 +350,17 @@ bool centralDirectoryFits(QIODevice *device)
 
 } // namespace
 
-PackageReader::PackageReader() = default;
+namespace {
+std::atomic<qint64> defaultWholeLimit{PackageReader::wholeLimit};
+} // namespace
+
+PackageReader::PackageReader() : m_wholeLimit(defaultWholeLimit.load(std::memory_order_relaxed)) {}
+
+void PackageReader::setDefaultWholeInflateLimit(qint64 bytes)
+{
+    defaultWholeLimit.store(bytes, std::memory_order_relaxed);
+}
+
 PackageReader::~PackageReader() = default;
 
 bool PackageReader::open(const QString &path)
@@ -357,6 +371,8 @@ bool PackageReader::open(const QString &path)
         return false;
     }
     file.close();
+    m_path = path;
+    m_file.reset();
     m_zip = std::make_unique<QuaZip>(path);
     return listEntries();
 }
@@ -372,6 +388,8 @@ bool PackageReader::open(QIODevice *device)
             return false;
         }
     }
+    m_path.clear();
+    m_file.reset();
     m_zip = std::make_unique<QuaZip>(device);
     return listEntries();
 }
@@ -388,6 +406,7 @@ bool PackageReader::listEntries()
         e.compressed = qint64(info.compressedSize);
         e.inflated = qint64(info.uncompressedSize);
         e.crc = info.crc;
+        e.method = info.method;
         if (!m_entries.contains(info.name) && !info.name.endsWith(QLatin1Char('/')))
             m_order.append(info.name);
         m_entries.insert(info.name, e);
@@ -425,25 +444,107 @@ QString PackageReader::actualName(const QString &part) const
     return e ? e->name : QString();
 }
 
-std::unique_ptr<QIODevice> PackageReader::openPart(const QString &part)
+namespace {
+// Asks for huge pages under a large block about to be written for the first time: one page fault per 2 MB of it
+// instead of one per 4 KB, which costs the kernel more than the inflating of those bytes.
+void preferHugePages(char *data, qint64 size)
 {
-    const Entry *e = entry(part);
-    if (!e || !m_zip->setCurrentFile(e->name, QuaZip::csSensitive))
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr HugePage = quintptr(2) << 20;
+    const quintptr from = (quintptr(data) + HugePage - 1) & ~(HugePage - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(HugePage - 1);
+    if (size >= qint64(2 * HugePage) && to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+} // namespace
+
+// A deflated part of a modest declared size, inflated in one call into a block of that size: its checksum and size
+// must come out as the directory declares them. False (nothing read, `out` untouched, nothing counted) for any
+// other part and whenever that fails: the part then streams through the zip library, which says what is wrong.
+bool PackageReader::inflateWhole(const Entry &e, QByteArray *out)
+{
+    const qint64 limit = qMax(smallPart, e.compressed * ratioLimit);
+    if (e.method != Z_DEFLATED || e.inflated <= 0 || e.inflated > m_wholeLimit || e.inflated > limit
+        || e.inflated > m_budget || e.compressed <= 0 || e.compressed > m_wholeLimit
+        || !m_zip->setCurrentFile(e.name, QuaZip::csSensitive))
+        return false;
+    // The deflated bytes are read from the package at once; the zip library only finds where they start.
+    QByteArray packed;
+    {
+        QuaZipFile file(m_zip.get());
+        int method = 0;
+        int level = 0;
+        if (!file.open(QIODevice::ReadOnly, &method, &level, true) || method != Z_DEFLATED)
+            return false;
+        QIODevice *device = m_zip->getIoDevice(); // none when the zip library opened the file by its name
+        if (!device && !m_path.isEmpty()) {
+            if (!m_file) {
+                m_file = std::make_unique<QFile>(m_path);
+                m_file->open(QIODevice::ReadOnly);
+            }
+            device = m_file.get();
+        }
+        const qint64 at = qint64(unzGetCurrentFileZStreamPos64(m_zip->getUnzFile()));
+        bool read = device && device->isOpen() && device->seek(at);
+        if (read) {
+            packed.resize(int(e.compressed));
+            preferHugePages(packed.data(), packed.size());
+            read = device->read(packed.data(), e.compressed) == e.compressed;
+        }
+        file.close();
+        if (!read)
+            return false;
+    }
+    QByteArray bytes(int(e.inflated), Qt::Uninitialized);
+    preferHugePages(bytes.data(), bytes.size());
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    size_t inflated = 0;
+    if (!inflater
+        || libdeflate_deflate_decompress(inflater.get(), packed.constData(), size_t(packed.size()), bytes.data(),
+                                         size_t(bytes.size()), &inflated)
+            != LIBDEFLATE_SUCCESS
+        || inflated != size_t(e.inflated) || libdeflate_crc32(0, bytes.constData(), inflated) != e.crc)
+        return false;
+    m_budget -= e.inflated;
+    out->append(bytes);
+    return true;
+}
+
+std::unique_ptr<QIODevice> PackageReader::openStreamed(const Entry &e, const QString &part)
+{
+    if (!m_zip->setCurrentFile(e.name, QuaZip::csSensitive))
         return nullptr;
-    const qint64 limit = qMax(smallPart, e->compressed * ratioLimit);
+    const qint64 limit = qMax(smallPart, e.compressed * ratioLimit);
     auto device = std::make_unique<LimitedPartDevice>(this, m_zip.get(), limit);
     if (!device->openPart()) {
         m_error = QStringLiteral("cannot open zip entry %1").arg(part);
         return nullptr;
     }
-    if (!m_strict || !isXmlPart(e->name))
-        return device;
-    // Converted whole: the caller reads it as it would the part itself.
-    QByteArray bytes;
-    if (!readAll(device.get(), e->inflated, &bytes))
+    return device;
+}
+
+std::unique_ptr<QIODevice> PackageReader::openPart(const QString &part)
+{
+    const Entry *e = entry(part);
+    if (!e)
         return nullptr;
+    const bool convert = m_strict && isXmlPart(e->name);
+    QByteArray bytes;
+    if (!inflateWhole(*e, &bytes)) {
+        std::unique_ptr<QIODevice> device = openStreamed(*e, part);
+        if (!device || !convert)
+            return device;
+        if (!readAll(device.get(), e->inflated, &bytes))
+            return nullptr;
+    }
+    // Held whole: the caller reads it as it would the part itself (a strict part converted).
     auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(transitional(bytes));
+    buffer->setData(convert ? transitional(bytes) : bytes);
     buffer->open(QIODevice::ReadOnly);
     return buffer;
 }
@@ -472,12 +573,25 @@ qint64 PackageReader::inflatedSizeBound(const QString &part) const
     return e ? qMin(e->inflated, qMax(smallPart, e->compressed * ratioLimit)) : 0;
 }
 
+bool PackageReader::readWhole(const QString &part, QByteArray *out)
+{
+    const Entry *e = entry(part);
+    QByteArray bytes;
+    if (!e || !inflateWhole(*e, &bytes))
+        return false;
+    out->append(m_strict && isXmlPart(e->name) ? transitional(bytes) : bytes);
+    return true;
+}
+
 bool PackageReader::read(const QString &part, QByteArray *out)
 {
-    std::unique_ptr<QIODevice> device = openPart(part);
-    if (!device)
+    const Entry *e = entry(part);
+    if (!e)
         return false;
-    return readAll(device.get(), entry(part)->inflated, out);
+    if (!(m_strict && isXmlPart(e->name)) && inflateWhole(*e, out))
+        return true;
+    std::unique_ptr<QIODevice> device = m_strict && isXmlPart(e->name) ? openPart(part) : openStreamed(*e, part);
+    return device && readAll(device.get(), e->inflated, out);
 }
 
 bool PackageReader::readStored(const QString &part, StoredPart *out)

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <QtEndian>
 
 namespace Xlsx {
 
@@ -60,9 +61,22 @@ private:
     bool expectEnd(const char *name); // "</name>"
     bool row();
     bool cell(int rowNumber, int &lastColumn);
+    // Whether `q` holds the row number's digits followed by '"'.
+    bool sameRowDigits(const char *q) const
+    {
+        const size_t n = size_t(m_rowDigits) + 1;
+        if (!m_rowDigits)
+            return false;
+        if (size_t(e - q) < sizeof(quint64))
+            return size_t(e - q) >= n && std::memcmp(q, &m_rowWord, n) == 0;
+        quint64 word;
+        std::memcpy(&word, q, sizeof word);
+        return ((word ^ m_rowWord) & m_rowMask) == 0;
+    }
+    void setRowNumber(int number);
     bool inlineString(QString *text);
     bool fastCell(RowRecord &row, int column, quint32 style, CellType type);
-    bool quickCellStart(int rowNumber, int *column, quint32 *style, const char **typeText, int *typeSize,
+    bool quickCellStart(int *column, quint32 *style, const char **typeText, int *typeSize,
                         bool *selfClosing);
     bool cellContent(int rowNumber, int column, quint32 style, const char *typeText, int typeSize,
                      const AttributeList &extra, int &lastColumn);
@@ -73,6 +87,9 @@ private:
     WorksheetData &sheet;
     WorkbookData &book;
     QByteArray m_text; // decoded text, its room kept from cell to cell
+    quint64 m_rowWord = 0; // the row number's digits and '"' in memory order, for sameRowDigits()
+    quint64 m_rowMask = 0; // the bytes of m_rowWord that count
+    int m_rowDigits = 0; // 0 when the number has more digits than the word holds with its quote
     int m_rowWidth = 4; // cells of the last row
     int m_cellsInRow = 0; // <c> elements of the row being read
 };
@@ -299,6 +316,77 @@ template <> bool toNumber<double>(const char *s, int n, double *out)
     return result.ec == std::errc() && result.ptr == end;
 }
 
+void Scanner::setRowNumber(int number)
+{
+    char text[16] = {};
+    const auto result = std::to_chars(text, text + sizeof text, number);
+    const int n = int(result.ptr - text);
+    m_rowDigits = 0;
+    m_rowWord = 0;
+    m_rowMask = 0;
+    if (n >= int(sizeof(quint64)))
+        return;
+    text[n] = '"';
+    unsigned char mask[sizeof(quint64)] = {};
+    std::memset(mask, 0xFF, size_t(n) + 1);
+    std::memcpy(&m_rowWord, text, sizeof m_rowWord);
+    std::memcpy(&m_rowMask, mask, sizeof m_rowMask);
+    m_rowDigits = n;
+}
+
+// Digits and plain decimals of up to 8 characters, the values most cells hold, read a word at a time. Each reads
+// the 8 bytes from its start, which the caller makes sure are there (a value is followed by "</v></c>").
+
+// The value of the 1 to 8 digits at `s`; false when any of them is not a digit.
+Q_ALWAYS_INLINE bool eightDigits(const char *s, int n, quint32 *out)
+{
+    quint64 word = qFromLittleEndian<quint64>(s);
+    // The digits moved to the top, '0's put before them: the first character is the word's lowest byte.
+    if (n < 8)
+        word = (word << (8 * (8 - n))) | (0x3030303030303030ull >> (8 * n));
+    // Each byte 0x30-0x39: its high half 3, and adding 6 to it leaves its high half 3 too.
+    if (((word & 0xF0F0F0F0F0F0F0F0ull) | (((word + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))
+        != 0x3333333333333333ull)
+        return false;
+    word -= 0x3030303030303030ull;
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull; // pairs of digits
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull; // fours
+    word = (word * 10000 + (word >> 32)) & 0xFFFFFFFFull; // eight
+    *out = quint32(word);
+    return true;
+}
+
+// A number of up to 8 characters: digits with an optional sign and point, read as toNumber<double>() reads it (the
+// digits divided by a power of ten, both exact); anything else goes to toNumber().
+bool shortNumber(const char *s, int n, double *out)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (n < 1 || n > 8)
+        return toNumber(s, n, out);
+    const bool negative = *s == '-';
+    const char *digits = s + (negative ? 1 : 0);
+    const int count = n - (negative ? 1 : 0);
+    // Where the point is: the first byte equal to '.' among the value's.
+    const quint64 dots = qFromLittleEndian<quint64>(digits) ^ 0x2E2E2E2E2E2E2E2Eull;
+    quint64 zero = (dots - 0x0101010101010101ull) & ~dots & 0x8080808080808080ull;
+    if (count < 8)
+        zero &= (quint64(1) << (8 * count)) - 1;
+    const int point = zero ? qCountTrailingZeroBits(zero) / 8 : count;
+    quint32 whole = 0, fraction = 0;
+    // Digits on both sides of a point, or digits alone.
+    if (point == 0 || (point < count && point == count - 1) || !eightDigits(digits, point, &whole))
+        return toNumber(s, n, out);
+    double value = whole;
+    if (point < count) {
+        const int places = count - point - 1;
+        if (!eightDigits(digits + point + 1, places, &fraction))
+            return toNumber(s, n, out);
+        value = double(quint64(whole) * quint64(powers[places]) + fraction) / powers[places];
+    }
+    *out = negative ? -value : value;
+    return true;
+}
+
 bool Scanner::run()
 {
     for (;;) {
@@ -359,6 +447,7 @@ bool Scanner::row()
     }
     if (number < 1 || number > MaxRows)
         return false;
+    setRowNumber(number);
     RowRecord &record = sheet.row(number);
     record.height = height;
     record.style = style;
@@ -430,7 +519,7 @@ bool Scanner::inlineString(QString *text)
     }
 }
 
-CellType cellTypeOf(const char *t, int n)
+Q_ALWAYS_INLINE CellType cellTypeOf(const char *t, int n)
 {
     if (!t || (n == 1 && *t == 'n'))
         return CellType::Number;
@@ -476,14 +565,24 @@ bool Scanner::fastCell(RowRecord &row, int column, quint32 style, CellType type)
             return false;
         const char *text = p + 3;
         const char *lt = text;
-        while (lt < e && *lt != '<') // a short value: a loop beats a search call
+        // A short value: its end found a word at a time where a word is there, else a byte at a time.
+        for (; e - lt >= 8; lt += 8) {
+            const quint64 word = qFromLittleEndian<quint64>(lt) ^ 0x3C3C3C3C3C3C3C3Cull; // '<' bytes become 0
+            const quint64 zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (zero) {
+                lt += qCountTrailingZeroBits(zero) / 8;
+                break;
+            }
+        }
+        while (lt < e && *lt != '<')
             ++lt;
         if (size_t(e - lt) < 8 || std::memcmp(lt, "</v></c>", 8) != 0)
             return false;
         const int n = int(lt - text);
         if (type == CellType::Shared) {
             quint32 index = 0;
-            if (!toNumber(text, n, &index) || int(index) >= book.strings.size())
+            if (!(n >= 1 && n <= 8 ? eightDigits(text, n, &index) : toNumber(text, n, &index))
+                || index >= quint32(book.strings.size()))
                 return false;
             c.kind = CellKind::SharedString;
             c.index = index;
@@ -494,7 +593,7 @@ bool Scanner::fastCell(RowRecord &row, int column, quint32 style, CellType type)
             c.number = *text == '1';
         } else {
             double number = 0;
-            if (!toNumber(text, n, &number) || !std::isfinite(number))
+            if (!shortNumber(text, n, &number) || !std::isfinite(number))
                 return false;
             c.kind = CellKind::Number;
             c.number = number;
@@ -508,7 +607,7 @@ bool Scanner::fastCell(RowRecord &row, int column, quint32 style, CellType type)
 
 // The start tag most cells have: attributes r, s and t alone, in double quotes, separated by single spaces. Reads
 // it and moves past it; false (nothing read) for any other form, which readAttributes() takes.
-bool Scanner::quickCellStart(int rowNumber, int *column, quint32 *style, const char **typeText, int *typeSize,
+bool Scanner::quickCellStart(int *column, quint32 *style, const char **typeText, int *typeSize,
                              bool *selfClosing)
 {
     const char *q = p;
@@ -534,14 +633,14 @@ bool Scanner::quickCellStart(int rowNumber, int *column, quint32 *style, const c
         q += 4;
         const char *value = q;
         if (name == 'r') {
-            int c = 0, r = 0;
+            int c = 0;
             for (; q < e && *q >= 'A' && *q <= 'Z' && c <= MaxColumns; ++q)
                 c = c * 26 + (*q - 'A' + 1);
-            const char *digits = q;
-            for (; q < e && *q >= '0' && *q <= '9' && q - digits < 8; ++q)
-                r = r * 10 + (*q - '0');
-            if (q == value || q == digits || q >= e || *q != '"' || r != rowNumber || c > MaxColumns)
+            // The row's digits as its own r wrote them, and the closing quote, compared at once; other spellings of
+            // the same number (leading zeros) are read by readAttributes().
+            if (q == value || c > MaxColumns || !sameRowDigits(q))
                 return false;
+            q += m_rowDigits;
             foundColumn = c;
         } else if (name == 's') {
             quint32 s = 0;
@@ -583,7 +682,7 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
     const char *typeText = nullptr;
     int typeSize = 0;
     bool selfClosing = false;
-    if (quickCellStart(rowNumber, &column, &style, &typeText, &typeSize, &selfClosing)) {
+    if (quickCellStart(&column, &style, &typeText, &typeSize, &selfClosing)) {
         RowRecord &rowRecord = sheet.rows.back();
         const CellType type = cellTypeOf(typeText, typeSize);
         if (!selfClosing && type != CellType::Other && rowRecord.row == rowNumber

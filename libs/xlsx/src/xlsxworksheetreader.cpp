@@ -465,6 +465,39 @@ int declaredLastRow(const QByteArray &head)
 
 enum class Streamed { Rows, Whole, GaveUp };
 
+// Room for the rows the sheet declares in `head` (the part before <sheetData>), within what the part could hold;
+// the rows reserved.
+qint64 reserveRows(WorksheetData &sheet, const QByteArray &head, qint64 sizeBound)
+{
+    const qint64 rows = qMin<qint64>(declaredLastRow(head), sizeBound / MinRowBytes);
+    if (rows > 0)
+        sheet.rows.reserve(size_t(rows));
+    return rows;
+}
+
+// The same for a part held whole: the rows are scanned in one go, and `outside` holds the rest as streamRows()
+// gives it.
+Streamed scanRows(const QByteArray &part, WorksheetData &sheet, WorkbookData &book, QByteArray *outside)
+{
+    const int open = part.indexOf("<sheetData");
+    const int tagEnd = open < 0 ? -1 : part.indexOf('>', open);
+    if (tagEnd < 0 || part.at(tagEnd - 1) == '/') {
+        *outside = part;
+        return Streamed::Whole;
+    }
+    // The rows end near the end of the part: searched from there. Should another "</sheetData>" follow the
+    // first (in a comment), the scanner meets the first and leaves the sheet to the general reader.
+    const int close = part.lastIndexOf("</sheetData>");
+    if (close < tagEnd)
+        return Streamed::GaveUp;
+    reserveRows(sheet, part.left(open), part.size());
+    if (!scanSheetData(part.constData() + tagEnd + 1, part.constData() + close, sheet, book))
+        return Streamed::GaveUp;
+    *outside = part.left(tagEnd + 1);
+    outside->append(part.constData() + close, part.size() - close);
+    return Streamed::Rows;
+}
+
 // Reads a sheet part from `device`, scanning the rows of <sheetData> a piece at a time as they inflate. Rows: the
 // rows are stored and `outside` holds the rest of the part (an empty <sheetData>) for the general reader. Whole:
 // the part has no rows the scanner can take on their own, and `outside` holds all of it. GaveUp: the scanner met a
@@ -491,10 +524,7 @@ Streamed streamRows(QIODevice *device, qint64 sizeBound, WorksheetData &sheet, W
         *outside = buffer;
         return Streamed::Whole;
     }
-    // Room for the rows the sheet declares, within what the part could hold.
-    const qint64 rows = qMin<qint64>(declaredLastRow(buffer.left(open)), sizeBound / MinRowBytes);
-    if (rows > 0)
-        sheet.rows.reserve(size_t(rows));
+    const qint64 rows = reserveRows(sheet, buffer.left(open), sizeBound);
     *outside = buffer.left(tagEnd + 1);
     buffer.remove(0, tagEnd + 1);
     // Without a declared dimension, room for the rows the part's size suggests once the first piece is scanned.
@@ -548,7 +578,12 @@ bool readWorksheet(PackageReader &zip, const QString &part, WorksheetData &sheet
     const qint64 inflateBudget = zip.inflateBudget();
     QByteArray outside;
     Streamed streamed = Streamed::GaveUp;
-    if (std::unique_ptr<QIODevice> device = zip.openPart(part))
+    // A part of a modest size is inflated whole first (faster than in pieces), a larger one streams.
+    QByteArray whole;
+    const bool held = zip.readWhole(part, &whole);
+    if (held)
+        streamed = scanRows(whole, sheet, book, &outside);
+    else if (std::unique_ptr<QIODevice> device = zip.openPart(part))
         streamed = streamRows(device.get(), zip.inflatedSizeBound(part), sheet, book, &outside);
     if (!zip.errorString().isEmpty())
         return false;
@@ -562,8 +597,10 @@ bool readWorksheet(PackageReader &zip, const QString &part, WorksheetData &sheet
         return readWholeWorksheet(outside, sheet, book, error);
     clearSheetModel(sheet);
     cellBudget = budget;
-    zip.restoreInflateBudget(inflateBudget);
     error->clear();
+    if (held)
+        return readWholeWorksheet(whole, sheet, book, error);
+    zip.restoreInflateBudget(inflateBudget);
     outside.clear();
     return zip.read(part, &outside) && readWholeWorksheet(outside, sheet, book, error);
 }

@@ -1,8 +1,11 @@
 // Sheets read a piece at a time as they inflate: rows that straddle pieces, a row longer than a piece, a form the
 // row scanner leaves to the general reader far into the part, and zip entries whose declared sizes lie. Every cell
-// must read as written, or the load must fail; never a sheet cut short.
+// must read as written, or the load must fail; never a sheet cut short. Each case also with the part inflated whole,
+// as parts of its size are by default.
 #include "testsupport.h"
 #include "xlsxdocument.h"
+#include "xlsxpackage.h"
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Xlsx;
@@ -89,13 +92,19 @@ void TestXlsxLongSheets::readInPieces_data()
     QTest::addColumn<QString>("mode"); // how repack.py changes the sheet part; empty: as written
     QTest::addColumn<qint64>("number"); // its row or declared size; -1: half the real size
     QTest::addColumn<bool>("loads");
+    QTest::addColumn<bool>("whole"); // the part inflated whole, else streamed
 
-    QTest::newRow("rows over several pieces") << QString() << qint64(0) << true;
-    QTest::newRow("the scanner gives up in a later piece") << QStringLiteral("comment") << qint64(35000) << true;
-    QTest::newRow("a row longer than a piece") << QStringLiteral("wide") << qint64(Rows + 1) << true;
-    QTest::newRow("declared size far too large") << QStringLiteral("declare") << qint64(0x7fffffff) << true;
-    QTest::newRow("declared size too small") << QStringLiteral("declare") << qint64(-1) << false;
-    QTest::newRow("declared size zero") << QStringLiteral("declare") << qint64(0) << false;
+    for (const bool whole : {false, true}) {
+        const char *how = whole ? ", whole" : ", streamed";
+        QTest::addRow("rows over several pieces%s", how) << QString() << qint64(0) << true << whole;
+        QTest::addRow("the scanner gives up in a later piece%s", how) << QStringLiteral("comment") << qint64(35000)
+                                                                       << true << whole;
+        QTest::addRow("a row longer than a piece%s", how) << QStringLiteral("wide") << qint64(Rows + 1) << true << whole;
+        QTest::addRow("declared size far too large%s", how) << QStringLiteral("declare") << qint64(0x7fffffff) << true
+                                                            << whole;
+        QTest::addRow("declared size too small%s", how) << QStringLiteral("declare") << qint64(-1) << false << whole;
+        QTest::addRow("declared size zero%s", how) << QStringLiteral("declare") << qint64(0) << false << whole;
+    }
 }
 
 void TestXlsxLongSheets::readInPieces()
@@ -103,9 +112,12 @@ void TestXlsxLongSheets::readInPieces()
     QFETCH(QString, mode);
     QFETCH(qint64, number);
     QFETCH(bool, loads);
+    QFETCH(bool, whole);
+    PackageReader::setDefaultWholeInflateLimit(whole ? PackageReader::wholeLimit : 0);
+    const auto restore = qScopeGuard([] { PackageReader::setDefaultWholeInflateLimit(PackageReader::wholeLimit); });
     QString path = m_source;
     if (!mode.isEmpty()) {
-        path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+        path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','))
                               + QStringLiteral(".xlsx"));
         const TestSupport::ProcessResult made = repack(m_source, path, mode, number < 0 ? m_sheetSize / 2 : number);
         QVERIFY2(made.ok(), qPrintable(made.errors));

@@ -21,6 +21,9 @@ private slots:
     void keptPartsAsStored();
     void damagedDirectoryRefusedAtOnce_data();
     void damagedDirectoryRefusedAtOnce();
+    void damagedPartsFailAsStreamed_data();
+    void damagedPartsFailAsStreamed();
+    void damagedSheetNotLoaded();
     void savesInFlight();
 
 private:
@@ -110,28 +113,34 @@ quint32 crc32Of(const QByteArray &data)
     return ~crc;
 }
 
-// A package of one stored entry: its local header at 0, its directory record at `centralAt`, the directory's end
-// record at `endAt`.
+// A package of one entry "a.xml" holding `data`, stored or deflated: its local header at 0, its data at `dataAt`,
+// its directory record at `centralAt`, the directory's end record at `endAt`.
 struct TinyZip
 {
     QByteArray bytes;
+    int dataAt = 0;
     int centralAt = 0;
     int endAt = 0;
 };
 
-TinyZip tinyZip()
+TinyZip tinyZip(const QByteArray &data = QByteArray("<a/>"), bool deflated = false)
 {
     const QByteArray name("a.xml");
-    const QByteArray data("<a/>");
     const quint32 crc = crc32Of(data);
+    const quint64 method = deflated ? 8 : 0;
+    // qCompress gives the inflated size (4 bytes), a zlib header (2) and an Adler-32 sum (4) around the deflate data.
+    const QByteArray zlib = deflated ? qCompress(data, 9) : QByteArray();
+    const QByteArray stored = deflated ? zlib.mid(6, zlib.size() - 10) : data;
     TinyZip zip;
     QByteArray &b = zip.bytes;
-    b += little(4, 0x04034b50) + little(2, 20) + little(2, 0) + little(2, 0) + little(4, 0) + little(4, crc)
-         + little(4, quint64(data.size())) + little(4, quint64(data.size())) + little(2, quint64(name.size()))
-         + little(2, 0) + name + data;
+    b += little(4, 0x04034b50) + little(2, 20) + little(2, 0) + little(2, method) + little(4, 0) + little(4, crc)
+         + little(4, quint64(stored.size())) + little(4, quint64(data.size())) + little(2, quint64(name.size()))
+         + little(2, 0) + name;
+    zip.dataAt = b.size();
+    b += stored;
     zip.centralAt = b.size();
-    b += little(4, 0x02014b50) + little(2, 20) + little(2, 20) + little(2, 0) + little(2, 0) + little(4, 0)
-         + little(4, crc) + little(4, quint64(data.size())) + little(4, quint64(data.size()))
+    b += little(4, 0x02014b50) + little(2, 20) + little(2, 20) + little(2, 0) + little(2, method) + little(4, 0)
+         + little(4, crc) + little(4, quint64(stored.size())) + little(4, quint64(data.size()))
          + little(2, quint64(name.size())) + little(2, 0) + little(2, 0) + little(2, 0) + little(2, 0) + little(4, 0)
          + little(4, 0) + name;
     zip.endAt = b.size();
@@ -211,6 +220,138 @@ void TestXlsxPackages::damagedDirectoryRefusedAtOnce()
     QVERIFY(!doc.isLoadPackage());
 }
 
+// A deflated part is inflated whole in one call when its declared size is modest, else streamed through the zip
+// library; a damaged one must fail, or read, exactly as it streams: same result, same bytes, same message.
+void TestXlsxPackages::damagedPartsFailAsStreamed_data()
+{
+    QTest::addColumn<int>("field"); // the field changed in both headers: 14 checksum, 18 deflated size, 22 size;
+                                    // -1 a byte of the deflated data, 0 nothing
+    QTest::addColumn<qint64>("change"); // added to the field, or xor-ed into the byte
+    QTest::addColumn<bool>("reads");
+
+    QTest::newRow("as made") << 0 << qint64(0) << true;
+    QTest::newRow("checksum wrong") << 14 << qint64(1) << false;
+    QTest::newRow("deflated data changed") << -1 << qint64(0x5A) << false;
+    QTest::newRow("deflated size short") << 18 << qint64(-40) << false;
+    QTest::newRow("declared size short") << 22 << qint64(-10) << false;
+    // The zip library stops where the deflate data ends and checks no sum then: it reads the part as it is.
+    QTest::newRow("declared size long") << 22 << qint64(10) << true;
+}
+
+void TestXlsxPackages::damagedPartsFailAsStreamed()
+{
+    QFETCH(int, field);
+    QFETCH(qint64, change);
+    QFETCH(bool, reads);
+
+    // Texts, numbers and CJK, long enough to be deflated in more than one block of codes.
+    QByteArray data("<sheetData>");
+    for (int i = 0; i < 3000; ++i)
+        data += "<row r=\"" + QByteArray::number(i + 1) + "\"><c t=\"inlineStr\"><is><t>"
+                + QStringLiteral("编号%1").arg(i * 7919 % 1000, 5, 10, QLatin1Char('0')).toUtf8() + "</t></is></c></row>";
+    data += "</sheetData>";
+    TinyZip zip = tinyZip(data, true);
+    if (field > 0) {
+        for (const int header : {0, zip.centralAt + 2}) { // the directory record's fields lie 2 bytes further on
+            const int at = header + field;
+            quint64 value = 0;
+            for (int i = 0; i < 4; ++i)
+                value |= quint64(quint8(zip.bytes.at(at + i))) << (8 * i);
+            put(zip.bytes, at, 4, field == 14 ? value ^ quint64(change) : quint64(qint64(value) + change));
+        }
+    } else if (field < 0) {
+        const int at = zip.dataAt + (zip.centralAt - zip.dataAt) / 2;
+        zip.bytes[at] = char(zip.bytes.at(at) ^ char(change));
+    }
+    // Read whole, read streamed (the limit at 0), and through a device each way.
+    struct Outcome {
+        bool ok = false;
+        QByteArray bytes;
+        QString error;
+    };
+    auto outcome = [&](bool whole, bool device) {
+        QBuffer file;
+        file.setData(zip.bytes);
+        file.open(QIODevice::ReadOnly);
+        PackageReader reader;
+        if (!whole)
+            reader.setWholeInflateLimit(0);
+        Outcome o;
+        if (!reader.open(&file))
+            return o;
+        if (device) {
+            std::unique_ptr<QIODevice> part = reader.openPart(QStringLiteral("a.xml"));
+            o.ok = part != nullptr;
+            for (char buffer[4096]; o.ok;) {
+                const qint64 n = part->read(buffer, sizeof buffer);
+                if (n <= 0) {
+                    o.ok = n == 0;
+                    break;
+                }
+                o.bytes.append(buffer, int(n));
+            }
+            o.ok = o.ok && reader.errorString().isEmpty();
+        } else {
+            o.ok = reader.read(QStringLiteral("a.xml"), &o.bytes);
+        }
+        o.error = reader.errorString();
+        return o;
+    };
+    const Outcome streamed = outcome(false, false);
+    QCOMPARE(streamed.ok, reads);
+    if (reads)
+        QCOMPARE(streamed.bytes, data);
+    else
+        QCOMPARE(streamed.error, QStringLiteral("damaged zip entry"));
+    for (const bool device : {false, true}) {
+        for (const bool whole : {true, false}) {
+            const Outcome o = outcome(whole, device);
+            QCOMPARE(o.ok, streamed.ok);
+            QCOMPARE(o.error, streamed.error);
+            if (o.ok)
+                QCOMPARE(o.bytes, streamed.bytes);
+        }
+    }
+}
+
+// A sheet part whose checksum is wrong stops the load, from a file as the tools open workbooks; the same package
+// with the right one loads.
+void TestXlsxPackages::damagedSheetNotLoaded()
+{
+    const QString path = m_dir.filePath(QStringLiteral("damaged-sheet.xlsx"));
+    TABULON_PYTHON(made, QString::fromUtf8(packageScript).arg(QStringLiteral(R"PY(
+parts["xl/worksheets/sheet1.xml"] = sheet_part("".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i, i, i * 3)
+                                                       for i in range(1, 20001)))
+)PY")), {path});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    {
+        Document doc(path);
+        QVERIFY2(doc.isLoadPackage(), qPrintable(doc.loadError()));
+        QCOMPARE(doc.read(20000, 1).toInt(), 60000);
+    }
+    // The checksum sits 16 bytes before the name in the local header, 30 before it in the directory record.
+    const QByteArray name("xl/worksheets/sheet1.xml");
+    int patched = 0;
+    for (int at = bytes.indexOf(name); at >= 0; at = bytes.indexOf(name, at + 1)) {
+        const int crc = at >= 46 && bytes.mid(at - 46, 4) == QByteArray("PK\x01\x02", 4) ? at - 30
+                      : at >= 30 && bytes.mid(at - 30, 4) == QByteArray("PK\x03\x04", 4) ? at - 16
+                                                                                         : -1;
+        if (crc >= 0) {
+            bytes[crc] = char(bytes.at(crc) ^ 0x01);
+            ++patched;
+        }
+    }
+    QCOMPARE(patched, 2);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    Document doc(path);
+    QVERIFY(!doc.isLoadPackage());
+    QCOMPARE(doc.loadError(), QStringLiteral("damaged sheet S: damaged zip entry"));
+}
+
 void TestXlsxPackages::handWritten_data()
 {
     QTest::addColumn<QString>("change"); // Python lines changing `parts`
@@ -238,6 +379,19 @@ parts["xl/worksheets/sheet1.xml"] = sheet_part('%1<row r="1">' + "".join(cells) 
     QTest::newRow("inline strings, fast scanner") << inlineCells.arg(QString()) << inlineTexts << inlineSeen;
     QTest::newRow("inline strings, general reader") << inlineCells.arg(QStringLiteral("<!-- rows -->")) << inlineTexts
                                                     << inlineSeen;
+
+    // References whose row digits are spelt otherwise than the row's (leading zeros), next to the usual ones, and
+    // values of eight characters and more, read as written.
+    QTest::newRow("cell references and long values") << QStringLiteral(R"PY(
+parts["xl/worksheets/sheet1.xml"] = sheet_part('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'
+    '<row r="2"><c r="A02"><v>7</v></c><c r="B2"><v>1</v></c></row><row r="3"><c r="A3"><v>12345678</v></c></row>'
+    '<row r="4"><c r="A4" s="0" t="n"><v>-1234.56</v></c></row><row r="5"><c r="A5"><v>123456789</v></c></row>'
+    '<row r="0006"><c r="A6"><v>0.5</v></c></row>')
+)PY") << QStringList{QStringLiteral("shared"), QStringLiteral("7"), QStringLiteral("12345678"),
+                     QStringLiteral("-1234.56"), QStringLiteral("123456789"), QStringLiteral("0.5")}
+                                                      << QStringLiteral("S [('A1', 'shared'), ('A2', 7), ('B2', 1), "
+                                                                        "('A3', 12345678), ('A4', -1234.56), "
+                                                                        "('A5', 123456789), ('A6', 0.5)]");
 
     // Every part with a prefix for the main namespace, rich text runs included, and a namespace declared on
     // calcPr and on a sheet entry for their own attributes.
