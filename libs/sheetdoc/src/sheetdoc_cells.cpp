@@ -243,10 +243,17 @@ QVariant SheetDoc::read(int row, int col, int role) const
         QVariant value = xlsCellValue(cell);
         // A formula that brought no result reads as an empty text: it gives what it computes, or nothing with a
         // warning naming it.
-        if (cell.type == Xls::ValueType::Text && cell.text().empty() && lacksStoredResult(*this, row, col)) {
+        // The formula's tokens are decoded into the evaluation model only: whether they decode at all is asked when
+        // the value cannot be computed.
+        if (xlsFormulaWithEmptyResult(cell)) {
             auto &doc = const_cast<SheetDoc &>(*this); // the evaluation model and the warning only
-            if (!computedValue(doc, row, col, value))
-                warnUncomputed(doc, doc, row, col, Fate::ReadEmpty);
+            const QVariant stored = value;
+            if (!computedValue(doc, row, col, value)) {
+                if (lacksStoredResult(*this, row, col))
+                    warnUncomputed(doc, doc, row, col, Fate::ReadEmpty);
+                else
+                    value = stored;
+            }
         }
         return value;
     }

@@ -119,10 +119,20 @@ bool SheetDocPrivate::lacksStoredResult(const SheetDoc &doc, int row, int col, Q
     return true;
 }
 
+bool SheetDocPrivate::xlsFormulaWithEmptyResult(const Xls::Cell &cell)
+{
+    return cell.recordType == Xls::RecordType::Formula && cell.type == Xls::ValueType::Text && cell.text().empty();
+}
+
 bool SheetDocPrivate::computedValue(SheetDoc &doc, int row, int col, QVariant &value)
 {
     value = QVariant();
-    if (!lacksStoredResult(doc, row, col))
+    // An xls formula's tokens are decoded once, into the evaluation model: one it cannot decode holds its cached
+    // empty text there, which the evaluator gives back as it is.
+    Xls::Cell cell;
+    if (doc.m_fileType == SheetDoc::XlsType
+            ? !doc.m_xlsSheet || !doc.m_xlsSheet->readCell(row - 1, col - 1, cell) || !xlsFormulaWithEmptyResult(cell)
+            : !lacksStoredResult(doc, row, col))
         return false;
     const Xlsx::Worksheet *sheet = doc.m_fileType == SheetDoc::XlsxType
         ? doc.m_xlsx->currentWorksheet()

@@ -13,6 +13,7 @@ class Workbook;
 class Worksheet;
 }
 namespace Xls {
+class Cell;
 struct SheetProtection;
 struct WorkbookProtection;
 class Workbook;
@@ -57,6 +58,9 @@ bool lacksStoredResult(const SheetDoc &doc, int row, int col, QString *formula =
 // read() gives (a number in a date or time format as a QDateTime). An xls workbook is read once more for it, into a
 // model kept with the document. False, with `value` invalid, when the evaluator cannot compute it.
 bool computedValue(SheetDoc &doc, int row, int col, QVariant &value);
+// Whether an xls cell is a formula whose stored result is an empty text: one that may have brought no result (it
+// does when its tokens decode, as lacksStoredResult says).
+bool xlsFormulaWithEmptyResult(const Xls::Cell &cell);
 // A cell of an xlsx array formula's block that stores nothing (files written by scripts keep only the formula at the
 // block's first cell): the element the evaluator computes for it, in the form read() gives. False when it is no such
 // cell or the element cannot be computed.
