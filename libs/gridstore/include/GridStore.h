@@ -11,8 +11,11 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
+#include <new>
 
 class CellMaker;
 
@@ -82,6 +85,88 @@ public:
 
     enum HiddenLine : quint8 { HiddenRow = 1, HiddenColumn = 2 };
 };
+
+// The cells of one row of a GridStore, in order: one block holding their count and the pointers to them, exactly as
+// large as they take (a table holds a list per row; a QVector's header would take 24 bytes of each where the count
+// takes 8). A list made with a size holds null cells until they are set. Copies copy the pointers, not the cells.
+class GridRowCells
+{
+public:
+    GridRowCells() = default;
+    explicit GridRowCells(int size)
+    {
+        if (size > 0) {
+            d = static_cast<qint64 *>(std::malloc(sizeof(qint64) + sizeof(GridCell *) * std::size_t(size)));
+            if (!d)
+                throw std::bad_alloc();
+            *d = size;
+            std::fill(begin(), end(), nullptr);
+        }
+    }
+    GridRowCells(const GridRowCells &other) : GridRowCells(other.size())
+    {
+        std::copy(other.begin(), other.end(), begin());
+    }
+    GridRowCells(GridRowCells &&other) noexcept : d(other.d) { other.d = nullptr; }
+    GridRowCells &operator=(const GridRowCells &other)
+    {
+        GridRowCells copy(other);
+        swap(copy);
+        return *this;
+    }
+    GridRowCells &operator=(GridRowCells &&other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~GridRowCells() { std::free(d); }
+
+    int size() const { return d ? int(*d) : 0; }
+    bool isEmpty() const { return !d; }
+    GridCell *at(int i) const { return begin()[i]; }
+    GridCell *&operator[](int i) { return begin()[i]; }
+    GridCell *const *begin() const { return reinterpret_cast<GridCell *const *>(d + 1); }
+    GridCell *const *end() const { return begin() + size(); }
+    GridCell **begin() { return reinterpret_cast<GridCell **>(d + 1); }
+    GridCell **end() { return begin() + size(); }
+    void swap(GridRowCells &other) noexcept { std::swap(d, other.d); }
+
+    // Another list of `size` cells: the first ones kept, the new ones null.
+    void resize(int size)
+    {
+        GridRowCells resized(size);
+        std::copy(begin(), begin() + qMin(size, this->size()), resized.begin());
+        swap(resized);
+    }
+    // `count` null cells put in at `at`.
+    void insertNulls(int at, int count)
+    {
+        GridRowCells wider(size() + count);
+        std::copy(begin(), begin() + at, wider.begin());
+        std::copy(begin() + at, end(), wider.begin() + at + count);
+        swap(wider);
+    }
+    // The cells at..at + count - 1 taken out of the list (not deleted).
+    void remove(int at, int count)
+    {
+        GridRowCells narrower(size() - count);
+        std::copy(begin(), begin() + at, narrower.begin());
+        std::copy(begin() + at + count, end(), narrower.begin() + at);
+        swap(narrower);
+    }
+    // The cell at `from` put at `to`, those between shifting by one, as QVector::move does.
+    void move(int from, int to)
+    {
+        if (from < to)
+            std::rotate(begin() + from, begin() + from + 1, begin() + to + 1);
+        else if (to < from)
+            std::rotate(begin() + to, begin() + from, begin() + from + 1);
+    }
+
+private:
+    qint64 *d = nullptr; // the count, then the pointers; null for none
+};
+Q_DECLARE_TYPEINFO(GridRowCells, Q_MOVABLE_TYPE);
 
 // The table model of the shown tables: rows of cells under one row of horizontal header texts.
 // Cell properties go by role: 0 and 2 the value, 6 the font, 7 the alignment, 8 the background,
@@ -223,7 +308,7 @@ public:
     static bool variantGreaterThan(const QVariant &left, const QVariant &right);
 
 private:
-    using Row = QVector<GridCell *>;
+    using Row = GridRowCells;
 
     Row newRow(CellMaker &maker) const;
     static void deleteRow(const Row &row);

@@ -394,10 +394,9 @@ GridStore::Row GridStore::newRow(CellMaker &maker) const
 {
     // No spare room: a table holds many rows and few changes of shape; a column operation makes each row's
     // list anew at its new size.
-    Row row;
-    row.reserve(header.size());
+    Row row(header.size());
     for (int i = 0; i < header.size(); ++i)
-        row.append(maker.make(checkable));
+        row[i] = maker.make(checkable);
     return row;
 }
 
@@ -413,11 +412,11 @@ bool GridStore::cellExists(int row, int column) const
 
 // The compiler takes a function doing nothing but prefetches for one without effect and drops every call to it;
 // noipa keeps the calls.
-__attribute__((noipa)) void prefetchGridList(const QVector<QVector<GridCell *>> &rows, int row)
+__attribute__((noipa)) void prefetchGridList(const QVector<GridRowCells> &rows, int row)
 {
-    // A row list is one pointer to the shared block holding its size and cells; the block's address is taken from
+    // A row list is one pointer to the block holding its count and cells; the block's address is taken from
     // it without reading the block (asking the list for its cells would wait for the block).
-    static_assert(sizeof(QVector<GridCell *>) == sizeof(void *), "a row list is one pointer");
+    static_assert(sizeof(GridRowCells) == sizeof(void *), "a row list is one pointer");
     if (row >= rows.size())
         return;
     const void *block = nullptr;
@@ -425,7 +424,7 @@ __attribute__((noipa)) void prefetchGridList(const QVector<QVector<GridCell *>> 
     __builtin_prefetch(block);
 }
 
-__attribute__((noipa)) void prefetchGridRow(const QVector<QVector<GridCell *>> &rows, int row)
+__attribute__((noipa)) void prefetchGridRow(const QVector<GridRowCells> &rows, int row)
 {
     constexpr int ListAhead = 8;
     prefetchGridList(rows, row + ListAhead);
@@ -436,7 +435,7 @@ __attribute__((noipa)) void prefetchGridRow(const QVector<QVector<GridCell *>> &
     }
 }
 
-void deleteGridRows(const QVector<QVector<GridCell *>> &rows, int first, int count)
+void deleteGridRows(const QVector<GridRowCells> &rows, int first, int count)
 {
     constexpr int Ahead = 8;
     const int end = first + count;

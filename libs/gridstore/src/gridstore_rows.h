@@ -8,15 +8,15 @@
 #include <new>
 
 // Brings the cell list of `row` into the cache (its cells stay where they are); a row past the end is ignored.
-void prefetchGridList(const QVector<QVector<GridCell *>> &rows, int row);
+void prefetchGridList(const QVector<GridRowCells> &rows, int row);
 
 // Brings the cells of `row` into the cache, and the cell list of the row eight further on (see
 // GridStore::prefetchRow); `row` must be a row of the list.
-void prefetchGridRow(const QVector<QVector<GridCell *>> &rows, int row);
+void prefetchGridRow(const QVector<GridRowCells> &rows, int row);
 
 // Deletes the cells of rows first .. first + count - 1 (the rows themselves stay, now dangling). Rows lie anywhere in
 // memory once sorted, so the cells of the rows ahead are fetched into the cache while a row is destroyed.
-void deleteGridRows(const QVector<QVector<GridCell *>> &rows, int first, int count);
+void deleteGridRows(const QVector<GridRowCells> &rows, int first, int count);
 
 // Makes the cells of one operation on its thread, where `new GridCell` would: their slots are taken from the blocks
 // many at a time, under one lock, instead of one lock per cell. Slots taken and not used are given back when it

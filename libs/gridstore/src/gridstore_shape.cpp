@@ -6,21 +6,12 @@
 
 namespace {
 
-// `row` with `count` null cells put in at `column`, in a list of its new size: rows keep no spare room.
-void widen(QVector<GridCell *> &row, int column, int count)
-{
-    QVector<GridCell *> wider(row.size() + count);
-    std::copy(row.cbegin(), row.cbegin() + column, wider.begin());
-    std::copy(row.cbegin() + column, row.cend(), wider.begin() + column + count);
-    row.swap(wider);
-}
-
 // About the heap memory `count` new rows of `columns` cells take beside their cells: the row lists, with the
 // allocator's own word, and the table's list of rows growing by them.
 qint64 newRowsBytes(int count, int columns)
 {
-    const qint64 list = (qint64(sizeof(QArrayData)) + qint64(sizeof(GridCell *)) * columns + 8 + 15) / 16 * 16;
-    return qint64(count) * (list + qint64(sizeof(QVector<GridCell *>)));
+    const qint64 list = (qint64(sizeof(qint64)) + qint64(sizeof(GridCell *)) * columns + 8 + 15) / 16 * 16;
+    return qint64(count) * (list + qint64(sizeof(GridRowCells)));
 }
 
 } // namespace
@@ -113,9 +104,10 @@ void GridStore::setColumnCount(int count)
         beginRemoveColumns(QModelIndex(), count, current - 1);
         header.erase(header.begin() + count, header.end());
         for (Row &row : rows) {
+            if (row.size() <= count)
+                continue;
             qDeleteAll(row.begin() + count, row.end());
             row.resize(count);
-            row.squeeze();
         }
         endRemoveColumns();
     } else {
@@ -125,9 +117,12 @@ void GridStore::setColumnCount(int count)
             header.append(QString());
         CellMaker maker(qint64(rows.size()) * (count - current));
         for (Row &row : rows) {
-            row.reserve(count);
-            while (row.size() < count)
-                row.append(maker.make(checkable));
+            const int made = row.size();
+            if (made >= count)
+                continue;
+            row.resize(count);
+            for (int c = made; c < count; ++c)
+                row[c] = maker.make(checkable);
         }
         endInsertColumns();
     }
@@ -162,7 +157,7 @@ bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
     for (int r = 0; r < rows.size(); ++r) {
         prefetchGridList(rows, r + 8);
         Row &row = rows[r];
-        widen(row, column, count);
+        row.insertNulls(column, count);
         for (int c = column; c < column + count; ++c)
             row[c] = maker.make(checkable);
     }
@@ -182,7 +177,7 @@ bool GridStore::insertColumnWith(int column, const std::function<void(int row, G
     for (int r = 0; r < rows.size(); ++r) {
         prefetchGridList(rows, r + 8);
         GridCell *cell = maker.make(checkable);
-        widen(rows[r], column, 1);
+        rows[r].insertNulls(column, 1);
         rows[r][column] = cell;
         fill(r, *cell);
     }
@@ -212,7 +207,6 @@ bool GridStore::removeColumns(int column, int count, const QModelIndex &parent)
     for (Row &row : rows) {
         qDeleteAll(row.begin() + column, row.begin() + column + count);
         row.remove(column, count);
-        row.squeeze();
     }
     endRemoveColumns();
     // Rows cannot exist without columns. Their removal is announced as well, so that views and
@@ -333,7 +327,7 @@ void GridStore::appendRow(const QList<QVariant> &values)
         row.at(i)->value = values.at(i);
     const int position = rows.size();
     beginInsertRows(QModelIndex(), position, position);
-    rows.append(row);
+    rows.append(std::move(row));
     endInsertRows();
 }
 
@@ -364,6 +358,8 @@ bool GridStore::repeatRows(const QVector<int> &counts, const std::function<bool(
     announceGathered();
     QVector<Row> grown;
     grown.reserve(int(total));
+    // Each copy's cells as `fill` takes them, in one list kept for every copy.
+    QVector<GridCell *> handed;
     const auto undo = [&](int reached) {
         // The rows taken go back to their places; the copies made of them go.
         int at = 0;
@@ -387,15 +383,17 @@ bool GridStore::repeatRows(const QVector<int> &counts, const std::function<bool(
             grown.append(std::move(rows[r]));
             for (int k = 1; k < made; ++k) {
                 const Row &source = grown.at(first);
-                Row copy;
-                copy.reserve(source.size());
-                for (const GridCell *cell : source) {
+                Row copy(source.size());
+                for (int c = 0; c < source.size(); ++c) {
                     GridCell *twin = maker.make(checkable);
-                    *twin = *cell;
-                    copy.append(twin);
+                    *twin = *source.at(c);
+                    copy[c] = twin;
                 }
-                if (fill)
-                    fill(copy, r, k);
+                if (fill) {
+                    handed.resize(copy.size());
+                    std::copy(copy.begin(), copy.end(), handed.begin());
+                    fill(handed, r, k);
+                }
                 grown.append(std::move(copy));
             }
         }

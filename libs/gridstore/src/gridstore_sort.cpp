@@ -138,7 +138,7 @@ struct SortRecord
     int row = 0;
 };
 
-using Rows = QVector<QVector<GridCell *>>;
+using Rows = QVector<GridRowCells>;
 using GoOn = std::function<bool(qint64 done, qint64 total)>;
 
 // The rows' positions in the order of `columns` (kept in the table); empty when `goOn` stopped the sort.

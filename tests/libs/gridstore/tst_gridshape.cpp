@@ -3,6 +3,8 @@
 // still name the cells they were taken on (views and proxies rely on that).
 #include "gridfixture.h"
 
+#include <random>
+
 namespace {
 
 const QStringList Letters{"A", "B", "C", "D", "E", "F"};
@@ -55,6 +57,7 @@ private slots:
     void repeatRows_data();
     void repeatRows();
     void repeatRowsStoppedMidway();
+    void columnChangesMatchAPlainTable();
 };
 
 void TestGridShape::setRowCount_data()
@@ -632,6 +635,97 @@ void TestGridShape::repeatRowsStoppedMidway()
         QCOMPARE(grid.data(r, 0).toInt(), r);
         QVERIFY(!grid.data(r, 1).isValid());
     }
+}
+
+// Long runs of column changes of every kind, at every place and on tables one to eight cells wide, unmade rows
+// among them: each row keeps its cells (the same cells, not copies) in the order a plain list of them has.
+void TestGridShape::columnChangesMatchAPlainTable()
+{
+    std::mt19937 random(20261217);
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int round = 0; round < 40; ++round) {
+        GridStore model;
+        const int rows = pick(1, 6);
+        model.setColumnCount(pick(1, 8));
+        model.setRowCount(rows);
+        // The plain table: per row, its cells in order; a new cell is named by its place when it came.
+        QVector<QVector<const GridCell *>> plain(rows);
+        int named = 0;
+        const auto nameNew = [&](int r, int c) {
+            GridCell *cell = model.item(r, c);
+            QVERIFY(cell && !cell->value.isValid());
+            cell->value = QStringLiteral("c%1").arg(named++);
+            plain[r].insert(c, cell);
+        };
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < model.columnCount(); ++c)
+                nameNew(r, c);
+        for (int step = 0; step < 60; ++step) {
+            const int columns = model.columnCount();
+            const int change = pick(0, 4);
+            if (change == 0 && columns < 12) {
+                const int at = pick(0, columns);
+                const int count = pick(1, 3);
+                QVERIFY(model.insertColumns(at, count));
+                for (int r = 0; r < rows; ++r)
+                    for (int c = at; c < at + count; ++c)
+                        nameNew(r, c);
+            } else if (change == 1 && columns > 1) {
+                const int at = pick(0, columns - 1);
+                const int count = pick(1, qMin(3, columns - at));
+                if (count == columns)
+                    continue; // a table keeps no rows without columns
+                QVERIFY(model.removeColumns(at, count));
+                for (int r = 0; r < rows; ++r)
+                    plain[r].remove(at, count);
+            } else if (change == 2 && columns > 1) {
+                const int first = pick(0, columns - 1);
+                const int destination = pick(0, columns - 1);
+                QVERIFY(model.moveColumns(QModelIndex(), first, first, QModelIndex(), destination));
+                if (destination != first) {
+                    // One cell trades places with the destination's, as the model documents for a block of one.
+                    for (int r = 0; r < rows; ++r) {
+                        const int low = qMin(first, destination);
+                        const int high = qMax(first, destination);
+                        plain[r].move(high, low);
+                        if (high - low > 1)
+                            plain[r].move(low + 1, high);
+                    }
+                }
+            } else if (change == 3) {
+                const int count = pick(1, 10);
+                model.setColumnCount(count);
+                for (int r = 0; r < rows; ++r) {
+                    if (count < plain[r].size())
+                        plain[r].resize(count);
+                    for (int c = plain[r].size(); c < count; ++c)
+                        nameNew(r, c);
+                }
+            } else if (change == 4 && columns < 12) {
+                const int at = pick(0, columns);
+                QVERIFY(model.insertColumnWith(at, [](int, GridCell &) {}));
+                for (int r = 0; r < rows; ++r)
+                    nameNew(r, at);
+            }
+            QCOMPARE(model.columnCount(), plain.first().size());
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < model.columnCount(); ++c)
+                    QVERIFY2(model.item(r, c) == plain[r][c], qPrintable(QStringLiteral("round %1 step %2 cell %3,%4")
+                                                                          .arg(round).arg(step).arg(r).arg(c)));
+                QVERIFY(!model.item(r, model.columnCount()));
+            }
+        }
+    }
+    // Rows still unmade take part in a change of width as made ones: made at the new width, or left unmade.
+    GridStore model;
+    model.setColumnCount(3);
+    model.setRowCountUnmade(4);
+    model.makeRows(1, 1);
+    model.setColumnCount(2);
+    QVERIFY(model.item(1, 1) && !model.item(1, 2) && !model.item(0, 0));
+    model.setColumnCount(5);
+    for (int r = 0; r < 4; ++r)
+        QVERIFY(model.item(r, 4));
 }
 
 QTEST_GUILESS_MAIN(TestGridShape)
