@@ -47,6 +47,23 @@ inline int bitsSet16(unsigned v)
 #endif
 }
 
+// The UTF-8 bytes of each character of the plane, first byte lowest, with their count in the top byte; 0 for ASCII
+// and for a surrogate (which only a pair encodes).
+inline const quint32 *utf8Bytes()
+{
+    static const std::vector<quint32> table = [] {
+        std::vector<quint32> bytes(0x10000, 0);
+        for (quint32 c = 0x80; c < 0x800; ++c)
+            bytes[c] = 2u << 24 | (0x80 | (c & 0x3F)) << 8 | (0xC0 | c >> 6);
+        for (quint32 c = 0x800; c < 0x10000; ++c) {
+            if (c < 0xD800 || c > 0xDFFF)
+                bytes[c] = 3u << 24 | (0x80 | (c & 0x3F)) << 16 | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0xE0 | c >> 12);
+        }
+        return bytes;
+    }();
+    return table.data();
+}
+
 // Gathers the text of the rows and writes it in large blocks. UTF-8 and GBK text is encoded piece by piece straight
 // into one reused byte buffer; other codecs gather the text and convert it with the codec's encoder.
 class Output
@@ -69,8 +86,10 @@ public:
                 m_special[int(c)] = true;
             m_special[m_separator.at(0).unicode()] = true;
             m_separatorByte = char(m_separator.at(0).unicode());
-            if (m_fast == FastCodec::Gbk)
-                m_gbkBytes = gbkTables().bytes.data();
+            if (m_fast == FastCodec::Gbk) {
+                m_gbk = &gbkTables();
+                m_gbkBytes = m_gbk->bytes.data();
+            }
             m_lineEndAscii = true;
             for (const QChar c : m_lineEnd) {
                 m_lineEndAscii = m_lineEndAscii && c.unicode() < 0x80;
@@ -543,6 +562,7 @@ private:
         const quint64 *const special = m_special64.data();
         const quint64 *const marked = m_marked64.data();
         const char *const ascii = m_ascii.get();
+        const quint32 *written = nullptr; // the bytes of each character, taken at the first beyond ASCII
         char *o = m_bytes.get() + m_size;
         quint32 start = 0;
         for (int i = 0; i < count; ++i) {
@@ -599,24 +619,15 @@ private:
                     continue;
                 }
                 const char16_t *const stop = text + end;
+                if (!written)
+                    written = Gbk ? m_gbk->written.data() : utf8Bytes();
                 do {
                     const char16_t c = *p;
-                    if (Gbk) {
-                        const quint16 g = m_gbkBytes[c];
-                        if (g == 0)
-                            return failRow(text + start, end - start);
-                        if (g >= 0x100)
-                            *o++ = char(g >> 8);
-                        *o++ = char(g & 0xFF);
-                    } else if (c >= 0x800 && quint16(c - 0xD800) >= 0x800) { // three bytes, stored as four
-                        const quint32 bytes = 0x8080E0u | quint32(c >> 12) | (quint32(c << 2) & 0x3F00u)
-                                              | (quint32(c & 0x3F) << 16);
+                    if (const quint32 bytes = written[c]) { // stored as four, the count in the top byte
                         memcpy(o, &bytes, 4);
-                        o += 3;
-                    } else if (c < 0x800) {
-                        o[0] = char(0xC0 | (c >> 6));
-                        o[1] = char(0x80 | (c & 0x3F));
-                        o += 2;
+                        o += bytes >> 24;
+                    } else if (Gbk) {
+                        return failRow(text + start, end - start);
                     } else if (c <= 0xDBFF && p + 1 < stop && QChar::isLowSurrogate(p[1])) {
                         const uint code = QChar::surrogateToUcs4(c, p[1]);
                         o[0] = char(0xF0 | (code >> 18));
