@@ -388,6 +388,10 @@ void TestCsv::byteOrderMarkAndUnencodableText_data()
     QTest::newRow("emoji in GBK with mark") << "GBK" << true << mixed << QByteArray() << QString::fromUtf8("😀");
     QTest::newRow("Hangul in Big5") << "Big5" << false << QString::fromUtf8("臺한") << QByteArray() << "한";
     QTest::newRow("lone surrogate in UTF-8") << "UTF-8" << false << QString(QChar(0xD800)) << QByteArray() << "";
+    QTest::newRow("low surrogate first in UTF-8") << "UTF-8" << false << QString(QChar(0xDE00)) + "中a" << QByteArray()
+                                                  << "";
+    QTest::newRow("high surrogate before a letter in UTF-8") << "UTF-8" << false << "中" + QString(QChar(0xD83D)) + "a"
+                                                             << QByteArray() << "";
 }
 
 void TestCsv::byteOrderMarkAndUnencodableText()
