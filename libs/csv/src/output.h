@@ -675,8 +675,9 @@ private:
             m_asciiCapacity = std::max(2 * m_asciiCapacity, chars + 32);
             m_ascii.reset(new char[m_asciiCapacity]);
         }
-        // The characters that need quotes are ASCII and are looked for in the text packed to bytes, where any other
-        // character may stand as a byte of them (0xFF or 0x00 when over 0xFF): those are beyond ASCII and unmarked.
+        // The characters that need quotes are ASCII and are looked for in the text packed to bytes. A character
+        // over U+00FF packs to 0xFF, or from U+8000 to 0x00, which a NUL separator would match: a character beyond
+        // ASCII is never marked as one needing quotes.
         const __m128i quotes = _mm_set1_epi8('"');
         const __m128i lfs = _mm_set1_epi8('\n');
         const __m128i crs = _mm_set1_epi8('\r');
