@@ -69,10 +69,13 @@ GbkTables::GbkTables()
         const QByteArray encoded = codec->fromUnicode(&character, 1, &encodeState);
         if (encodeState.invalidChars != failures)
             continue;
-        if (encoded.size() == 1 && quint8(encoded.at(0)) >= 0x80)
+        if (encoded.size() == 1 && quint8(encoded.at(0)) >= 0x80) {
             bytes[code] = quint8(encoded.at(0));
-        else if (encoded.size() == 2)
+            written[code] = 1u << 24 | quint8(encoded.at(0));
+        } else if (encoded.size() == 2) {
             bytes[code] = quint16(quint8(encoded.at(0)) << 8 | quint8(encoded.at(1)));
+            written[code] = 2u << 24 | quint32(quint8(encoded.at(1))) << 8 | quint8(encoded.at(0));
+        }
     }
     for (int high = 0x80; high <= 0xFF; ++high)
         singlesBack[high - 0x80] = singles[high - 0x80] && bytes[singles[high - 0x80]] == high;

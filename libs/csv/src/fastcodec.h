@@ -28,6 +28,8 @@ struct GbkTables
     std::vector<char16_t> pairs = std::vector<char16_t>(Leads * Trails, 0); // 0: not one clean character
     char16_t singles[128] = {};                                            // bytes 0x80-0xFF on their own
     std::vector<quint16> bytes = std::vector<quint16>(0x10000, 0);         // 0: not encodable
+    // The same bytes in the order they are written, with their count in the top byte.
+    std::vector<quint32> written = std::vector<quint32>(0x10000, 0);
     // Whether a clean sequence's character encodes back to the same bytes.
     std::vector<quint8> pairsBack = std::vector<quint8>(Leads * Trails, 0);
     bool singlesBack[128] = {};

@@ -47,6 +47,23 @@ inline int bitsSet16(unsigned v)
 #endif
 }
 
+// The UTF-8 bytes of each character of the plane, first byte lowest, with their count in the top byte; 0 for ASCII
+// and for a surrogate (which only a pair encodes).
+inline const quint32 *utf8Bytes()
+{
+    static const std::vector<quint32> table = [] {
+        std::vector<quint32> bytes(0x10000, 0);
+        for (quint32 c = 0x80; c < 0x800; ++c)
+            bytes[c] = 2u << 24 | (0x80 | (c & 0x3F)) << 8 | (0xC0 | c >> 6);
+        for (quint32 c = 0x800; c < 0x10000; ++c) {
+            if (c < 0xD800 || c > 0xDFFF)
+                bytes[c] = 3u << 24 | (0x80 | (c & 0x3F)) << 16 | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0xE0 | c >> 12);
+        }
+        return bytes;
+    }();
+    return table.data();
+}
+
 // Gathers the text of the rows and writes it in large blocks. UTF-8 and GBK text is encoded piece by piece straight
 // into one reused byte buffer; other codecs gather the text and convert it with the codec's encoder.
 class Output
@@ -69,8 +86,10 @@ public:
                 m_special[int(c)] = true;
             m_special[m_separator.at(0).unicode()] = true;
             m_separatorByte = char(m_separator.at(0).unicode());
-            if (m_fast == FastCodec::Gbk)
-                m_gbkBytes = gbkTables().bytes.data();
+            if (m_fast == FastCodec::Gbk) {
+                m_gbk = &gbkTables();
+                m_gbkBytes = m_gbk->bytes.data();
+            }
             m_lineEndAscii = true;
             for (const QChar c : m_lineEnd) {
                 m_lineEndAscii = m_lineEndAscii && c.unicode() < 0x80;
@@ -541,8 +560,9 @@ private:
         const char16_t *const text = fields.text();
         markRow(text, chars);
         const quint64 *const special = m_special64.data();
-        const quint64 *const beyond = m_beyond64.data();
+        const quint64 *const marked = m_marked64.data();
         const char *const ascii = m_ascii.get();
+        const quint32 *written = nullptr; // the bytes of each character, taken at the first beyond ASCII
         char *o = m_bytes.get() + m_size;
         quint32 start = 0;
         for (int i = 0; i < count; ++i) {
@@ -559,21 +579,21 @@ private:
             } else if (start >> 6 == (end - 1) >> 6) { // the usual field, within one word of marks
                 const quint64 mask = (~quint64(0) << (start & 63)) & (~quint64(0) >> (63 - ((end - 1) & 63)));
                 const quint32 word = start >> 6;
+                if (!(marked[word] & mask)) {
+                    copyBytes(ascii + start, end - start, o);
+                    o += end - start;
+                    start = end;
+                    continue;
+                }
                 quoted = (special[word] & mask) != 0;
-                if (!quoted && !(beyond[word] & mask)) {
-                    copyBytes(ascii + start, end - start, o);
-                    o += end - start;
-                    start = end;
-                    continue;
-                }
             } else {
-                quoted = anyMarked(special, start, end);
-                if (!quoted && !anyMarked(beyond, start, end)) {
+                if (!anyMarked(marked, start, end)) {
                     copyBytes(ascii + start, end - start, o);
                     o += end - start;
                     start = end;
                     continue;
                 }
+                quoted = anyMarked(special, start, end);
             }
             if (quoted)
                 *o++ = '"';
@@ -582,9 +602,9 @@ private:
             quint32 from = start;
             for (;;) {
                 quint32 word = from >> 6;
-                quint64 marks = (special[word] | beyond[word]) & (~quint64(0) << (from & 63));
+                quint64 marks = marked[word] & (~quint64(0) << (from & 63));
                 while (!marks && ++word << 6 < end)
-                    marks = special[word] | beyond[word];
+                    marks = marked[word];
                 const quint32 at = marks ? std::min(end, (word << 6) + quint32(__builtin_ctzll(marks))) : end;
                 copyBytes(ascii + from, at - from, o);
                 o += at - from;
@@ -599,24 +619,15 @@ private:
                     continue;
                 }
                 const char16_t *const stop = text + end;
+                if (!written)
+                    written = Gbk ? m_gbk->written.data() : utf8Bytes();
                 do {
                     const char16_t c = *p;
-                    if (Gbk) {
-                        const quint16 g = m_gbkBytes[c];
-                        if (g == 0)
-                            return failRow(text + start, end - start);
-                        if (g >= 0x100)
-                            *o++ = char(g >> 8);
-                        *o++ = char(g & 0xFF);
-                    } else if (c < 0x800) {
-                        o[0] = char(0xC0 | (c >> 6));
-                        o[1] = char(0x80 | (c & 0x3F));
-                        o += 2;
-                    } else if (c < 0xD800 || c > 0xDFFF) {
-                        o[0] = char(0xE0 | (c >> 12));
-                        o[1] = char(0x80 | ((c >> 6) & 0x3F));
-                        o[2] = char(0x80 | (c & 0x3F));
-                        o += 3;
+                    if (const quint32 bytes = written[c]) { // stored as four, the count in the top byte
+                        memcpy(o, &bytes, 4);
+                        o += bytes >> 24;
+                    } else if (Gbk) {
+                        return failRow(text + start, end - start);
                     } else if (c <= 0xDBFF && p + 1 < stop && QChar::isLowSurrogate(p[1])) {
                         const uint code = QChar::surrogateToUcs4(c, p[1]);
                         o[0] = char(0xF0 | (code >> 18));
@@ -650,28 +661,27 @@ private:
         return false;
     }
 
-    // Marks the characters of a row's text that need quotes (m_special64) and those beyond ASCII (m_beyond64), a
-    // bit each, and keeps the text as bytes in m_ascii (the marked characters' bytes are of no use).
+    // Marks the characters of a row's text that need quotes (m_special64) and those that need quotes or are beyond
+    // ASCII (m_marked64), a bit each, and keeps the text as bytes in m_ascii (the marked characters' bytes are of
+    // no use).
     void markRow(const char16_t *text, size_t chars)
     {
         const size_t words = chars / 64 + 1;
         if (m_special64.size() < words) {
             m_special64.resize(words);
-            m_beyond64.resize(words);
+            m_marked64.resize(words);
         }
         if (m_asciiCapacity < chars + 32) {
             m_asciiCapacity = std::max(2 * m_asciiCapacity, chars + 32);
             m_ascii.reset(new char[m_asciiCapacity]);
         }
-        const __m128i quotes = _mm_set1_epi16('"');
-        const __m128i lfs = _mm_set1_epi16('\n');
-        const __m128i crs = _mm_set1_epi16('\r');
-        const __m128i separators = _mm_set1_epi16(short(quint8(m_separatorByte)));
-        const __m128i toHighBit = _mm_set1_epi16(0x7F80); // added with saturation: 0x80 and over get the top bit
-        const auto specials = [&](__m128i v) {
-            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quotes), _mm_cmpeq_epi16(v, lfs)),
-                                _mm_or_si128(_mm_cmpeq_epi16(v, crs), _mm_cmpeq_epi16(v, separators)));
-        };
+        // The characters that need quotes are ASCII and are looked for in the text packed to bytes. A character
+        // over U+00FF packs to 0xFF, or from U+8000 to 0x00, which a NUL separator would match: a character beyond
+        // ASCII is never marked as one needing quotes.
+        const __m128i quotes = _mm_set1_epi8('"');
+        const __m128i lfs = _mm_set1_epi8('\n');
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i separators = _mm_set1_epi8(m_separatorByte);
         quint64 special = 0;
         quint64 beyond = 0;
         size_t at = 0;
@@ -690,23 +700,26 @@ private:
             }
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from) + 1);
-            const unsigned s = unsigned(_mm_movemask_epi8(_mm_packs_epi16(specials(a), specials(b)))) & keep;
-            const unsigned n = unsigned(_mm_movemask_epi8(_mm_packs_epi16(
-                                   _mm_srai_epi16(_mm_adds_epu16(a, toHighBit), 15),
-                                   _mm_srai_epi16(_mm_adds_epu16(b, toHighBit), 15)))) & keep;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(m_ascii.get() + at), _mm_packus_epi16(a, b));
+            const __m128i packed = _mm_packus_epi16(a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(m_ascii.get() + at), packed);
+            // Beyond ASCII: a top bit packed without sign (0x80 to 0x7FFF) or with it (0x8000 and over).
+            const unsigned n = unsigned(_mm_movemask_epi8(packed) | _mm_movemask_epi8(_mm_packs_epi16(a, b))) & keep;
+            const unsigned s = unsigned(_mm_movemask_epi8(
+                                   _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(packed, quotes), _mm_cmpeq_epi8(packed, lfs)),
+                                                _mm_or_si128(_mm_cmpeq_epi8(packed, crs),
+                                                             _mm_cmpeq_epi8(packed, separators))))) & keep & ~n;
             special |= quint64(s) << (at & 63);
             beyond |= quint64(n) << (at & 63);
             at += 16;
             if ((at & 63) == 0) {
                 m_special64[(at - 1) >> 6] = special;
-                m_beyond64[(at - 1) >> 6] = beyond;
+                m_marked64[(at - 1) >> 6] = special | beyond;
                 special = beyond = 0;
             }
         }
         if (at & 63) {
             m_special64[at >> 6] = special;
-            m_beyond64[at >> 6] = beyond;
+            m_marked64[at >> 6] = special | beyond;
         }
     }
 
@@ -919,7 +932,7 @@ private:
     std::unique_ptr<char[]> m_ascii;
     size_t m_asciiCapacity = 0;
     std::vector<quint64> m_special64;
-    std::vector<quint64> m_beyond64;
+    std::vector<quint64> m_marked64;
 };
 
 } // namespace Internal

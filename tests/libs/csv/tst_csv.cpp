@@ -285,6 +285,9 @@ void TestCsv::writeQuotesOnlyWhatNeedsIt_data()
                                                                    << QByteArray("\"a|\"||b|||c\r\n");
     QTest::newRow("separator inside a field") << ";;" << "" << QStringList{"x;;y", ";z"}
                                               << QByteArray("\"x;;y\";;;z\r\n");
+    // Text from U+8000 up is marked through bytes where it may look like a NUL: it is no separator.
+    QTest::newRow("NUL separator beside text past U+8000") << QString(QChar(0)) << "" << QStringList{"，", QString("龥") + QChar(0)}
+                                                           << QByteArray("\xEF\xBC\x8C\0\"\xE9\xBE\xA5\0\"\r\n", 12);
 }
 
 void TestCsv::writeQuotesOnlyWhatNeedsIt()
@@ -385,6 +388,10 @@ void TestCsv::byteOrderMarkAndUnencodableText_data()
     QTest::newRow("emoji in GBK with mark") << "GBK" << true << mixed << QByteArray() << QString::fromUtf8("😀");
     QTest::newRow("Hangul in Big5") << "Big5" << false << QString::fromUtf8("臺한") << QByteArray() << "한";
     QTest::newRow("lone surrogate in UTF-8") << "UTF-8" << false << QString(QChar(0xD800)) << QByteArray() << "";
+    QTest::newRow("low surrogate first in UTF-8") << "UTF-8" << false << QString(QChar(0xDE00)) + "中a" << QByteArray()
+                                                  << "";
+    QTest::newRow("high surrogate before a letter in UTF-8") << "UTF-8" << false << "中" + QString(QChar(0xD83D)) + "a"
+                                                             << QByteArray() << "";
 }
 
 void TestCsv::byteOrderMarkAndUnencodableText()
@@ -567,7 +574,9 @@ void TestCsv::fieldsOfEveryLength()
     QFETCH(QString, codec);
     QFETCH(QString, separator);
     QTextCodec *textCodec = QTextCodec::codecForName(codec.toLatin1());
-    QStringList inserts{"", "中", "\"", separator, "\r\n", "é", ";"};
+    // Besides, characters whose low byte is a quote (丢, U+4E22) or a comma (Ь, U+042C, two bytes in UTF-8), and
+    // characters from U+8000 up (龥, the full-width comma), which the marking packs into other bytes.
+    QStringList inserts{"", "中", "\"", separator, "\r\n", "é", ";", "丢", "Ь", "龥", "，"};
     if (codec == "UTF-8")
         inserts << QString::fromUtf8("😀");
     Rows rows;
