@@ -68,9 +68,12 @@ public:
     static constexpr qint64 totalLimit = qint64(1) << 30;
     static constexpr qint64 ratioLimit = 1000;
     static constexpr qint64 smallPart = 1 << 20;
-    // Deflated parts that declare at most this many bytes are inflated whole in one call (several times faster than
-    // streaming them); larger ones stream and are never held whole.
+    // Deflated parts that declare at most this many bytes may be inflated whole in one call (several times faster
+    // than streaming them); larger ones stream and are never held whole.
     static constexpr qint64 wholeLimit = qint64(64) << 20;
+    // What a reader takes whole unless told otherwise: a sheet held whole sits beside the cells read from it, so a
+    // large one would raise the peak of every table loaded from a workbook by the size of its sheet's text.
+    static constexpr qint64 defaultWholeLimit = qint64(4) << 20;
     // Lowers (or restores) that size for this reader, or for the readers made from then on: at 0 every part streams.
     void setWholeInflateLimit(qint64 bytes) { m_wholeLimit = bytes; }
     static void setDefaultWholeInflateLimit(qint64 bytes);

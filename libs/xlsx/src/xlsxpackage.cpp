@@ -351,14 +351,14 @@ bool centralDirectoryFits(QIODevice *device)
 } // namespace
 
 namespace {
-std::atomic<qint64> defaultWholeLimit{PackageReader::wholeLimit};
+std::atomic<qint64> readersWholeLimit{PackageReader::defaultWholeLimit};
 } // namespace
 
-PackageReader::PackageReader() : m_wholeLimit(defaultWholeLimit.load(std::memory_order_relaxed)) {}
+PackageReader::PackageReader() : m_wholeLimit(readersWholeLimit.load(std::memory_order_relaxed)) {}
 
 void PackageReader::setDefaultWholeInflateLimit(qint64 bytes)
 {
-    defaultWholeLimit.store(bytes, std::memory_order_relaxed);
+    readersWholeLimit.store(bytes, std::memory_order_relaxed);
 }
 
 PackageReader::~PackageReader() = default;

@@ -114,7 +114,7 @@ void TestXlsxLongSheets::readInPieces()
     QFETCH(bool, loads);
     QFETCH(bool, whole);
     PackageReader::setDefaultWholeInflateLimit(whole ? PackageReader::wholeLimit : 0);
-    const auto restore = qScopeGuard([] { PackageReader::setDefaultWholeInflateLimit(PackageReader::wholeLimit); });
+    const auto restore = qScopeGuard([] { PackageReader::setDefaultWholeInflateLimit(PackageReader::defaultWholeLimit); });
     QString path = m_source;
     if (!mode.isEmpty()) {
         path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','))
